@@ -1,0 +1,172 @@
+#include "ConsoleWindow.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "DeviceContext.h"
+#include "Terminal.h"
+
+namespace {
+
+// Long enough for a terminal over a slow link, short enough not to be noticed when one never
+// answers.
+constexpr auto kQueryTimeout = std::chrono::milliseconds(250);
+constexpr const char* kPausePrompt = "Press any key to continue . . .";
+
+} // namespace
+
+struct ConsoleWindow {
+    std::unique_ptr<Terminal> terminal;
+    DeviceContext* dc = nullptr; // the surface handed out by GetDC, until ReleaseDC
+
+    // Text goes through standard output, pictures straight to the terminal: whatever text is
+    // still buffered goes first, so both arrive in the order they were made.
+    void Send(std::string_view bytes) {
+        std::fflush(stdout);
+        terminal->Write(bytes);
+    }
+};
+
+namespace {
+
+ConsoleWindow* console = nullptr; // lives until the program ends: the exit handlers use it
+
+void WaitForKey() {
+    if (console != nullptr && console->terminal->IsStandardInput()) {
+        std::string key;
+        console->terminal->ReadKey(key);
+        return;
+    }
+    char byte;
+    while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+HWND GetConsoleWindow() {
+    if (console == nullptr) {
+        std::unique_ptr<Terminal> terminal = Terminal::OpenControlling();
+        if (!terminal) {
+            return nullptr;
+        }
+        console = new ConsoleWindow{std::move(terminal)};
+        InstallRestoreHandlers(*console->terminal);
+        // Text is sent in few large writes: before each frame, and when the program waits.
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    }
+    return console;
+}
+
+HDC GetDC(HWND hWnd) {
+    auto* dc = new DeviceContext;
+    if (hWnd == nullptr) {
+        return dc;
+    }
+    Terminal& terminal = *hWnd->terminal;
+    const TerminalCaps caps = terminal.Query(kCapabilityQueries, kQueryTimeout);
+    const PictureForm form = ChoosePictureForm(caps, terminal.Size());
+    if (form != PictureForm::None) {
+        dc->presenter = std::make_unique<Presenter>(
+            form, caps, dc->surface, [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
+            [&terminal] { return terminal.Size(); });
+        hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
+        terminal.NoteCursorHidden(true);
+    }
+    hWnd->dc = dc;
+    return dc;
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+    if (hDC == nullptr) {
+        return 0;
+    }
+    if (hDC->presenter) {
+        hDC->presenter->Finish();
+    }
+    if (hWnd != nullptr) {
+        if (hDC->presenter) {
+            hWnd->Send("\033[?25h");
+            hWnd->terminal->NoteCursorHidden(false);
+        }
+        if (hWnd->dc == hDC) {
+            hWnd->dc = nullptr;
+        }
+    }
+    delete hDC;
+    return 1;
+}
+
+COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color) {
+    if (hDC == nullptr || !hDC->surface.Set(x, y, color)) {
+        return CLR_INVALID;
+    }
+    if (hDC->presenter) {
+        hDC->presenter->Changed();
+    }
+    return color & 0xFFFFFF;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
+    if (hWnd == nullptr) {
+        return FALSE;
+    }
+    // XTWINOPS: move the window, then size its text area (height first).
+    hWnd->Send("\033[3;" + std::to_string(x) + ';' + std::to_string(y) + "t\033[4;" +
+               std::to_string(height) + ';' + std::to_string(width) + 't');
+    return TRUE;
+}
+
+BOOL SetConsoleTitleA(const char* title) {
+    HWND hWnd = GetConsoleWindow();
+    if (hWnd == nullptr || title == nullptr) {
+        return FALSE;
+    }
+    std::string text;
+    if (!hWnd->terminal->TitlePushed()) {
+        text = "\033[22;0t"; // keep the user's title on the terminal's stack
+        hWnd->terminal->NoteTitlePushed();
+    }
+    text += "\033]2;";
+    for (const char* c = title; *c != '\0'; ++c) {
+        // A control character would end the title early and run the rest as a command.
+        if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) {
+            text += *c;
+        }
+    }
+    text += "\033\\";
+    hWnd->Send(text);
+    return TRUE;
+}
+
+int ConsoleCommand(const char* command) {
+    if (command == nullptr) {
+        return 0; // as system(NULL): no interpreter
+    }
+    if (std::strcmp(command, "cls") == 0) {
+        HWND hWnd = GetConsoleWindow();
+        if (hWnd == nullptr) {
+            return 1;
+        }
+        hWnd->Send("\033[H\033[2J\033[3J");
+        if (hWnd->dc != nullptr) {
+            hWnd->dc->surface.Clear();
+            if (hWnd->dc->presenter) {
+                hWnd->dc->presenter->Cleared();
+            }
+        }
+        return 0;
+    }
+    if (std::strcmp(command, "pause") == 0) {
+        std::fputs(kPausePrompt, stdout);
+        std::fflush(stdout);
+        WaitForKey();
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    return -1;
+}

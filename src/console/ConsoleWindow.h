@@ -1,0 +1,56 @@
+#ifndef KURVALINA_CONSOLE_WINDOW_H
+#define KURVALINA_CONSOLE_WINDOW_H
+
+// The console window as the plotter sees it: the Win32 calls where they exist, and our own
+// console window with the same names where they don't, so the plotter reads the same on both.
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The command interpreter's "cls" and "pause".
+inline int ConsoleCommand(const char* command) {
+    std::fflush(stdout);
+    return std::system(command);
+}
+
+#else
+
+#include <cstdint>
+
+using BOOL = int;
+using COLORREF = std::uint32_t;
+struct ConsoleWindow;
+struct DeviceContext;
+using HWND = ConsoleWindow*;
+using HDC = DeviceContext*;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+#define CLR_INVALID 0xFFFFFFFFu
+
+// The terminal this process runs in, or null when it has none. Nothing is written before it is
+// asked for something.
+HWND GetConsoleWindow();
+// A 700 × 700 pixel surface shown in the terminal's text area, black at first.
+HDC GetDC(HWND hWnd);
+// Sends the whole picture and gives the surface back.
+int ReleaseDC(HWND hWnd, HDC hDC);
+// Colour 0x00BBGGRR at client pixel (x, y). Only memory is touched; frames follow.
+COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color);
+// Asks the terminal to move the window and size its text area; it may ignore that.
+BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
+// The window title; the one it replaces comes back at exit.
+BOOL SetConsoleTitleA(const char* title);
+// "cls" clears the screen and its scrollback; "pause" prompts and waits for one key. No shell is
+// started, and no other command exists.
+int ConsoleCommand(const char* command);
+
+#endif
+
+#endif

@@ -1,0 +1,71 @@
+#ifndef KURVALINA_PRESENTER_H
+#define KURVALINA_PRESENTER_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PixelSurface.h"
+#include "SixelEncoder.h"
+#include "Terminal.h"
+#include "TerminalReplies.h"
+
+enum class PictureForm { None, Sixel };
+
+struct CellSize {
+    int width = 0, height = 0; // pixels; 0 when unknown
+    bool Known() const { return width > 0 && height > 0; }
+};
+
+// The size of one text cell: from the window size where its pixel fields are plausible, else
+// from the terminal's answer, else unknown.
+CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size);
+// The picture form for a terminal, from what it answered.
+PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size);
+
+// Brings the surface to the terminal: the black ground when the screen is cleared, frames of
+// what changed while drawing (paced), and the whole picture at the end. Frames are placed at the
+// top-left of the text area with the cursor saved and restored, and clipped so that they never
+// reach the last text row, where a picture would scroll the screen.
+class Presenter {
+  public:
+    using Output = std::function<void(std::string_view)>;
+    using SizeSource = std::function<WindowSize()>;
+
+    Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface, Output output,
+              SizeSource size);
+
+    // The screen was cleared: it shows the black ground only, and the surface is empty.
+    void Cleared();
+    // Pixels changed: a frame if one is due.
+    void Changed();
+    // The whole picture, now.
+    void Finish();
+
+    std::uint64_t Frames() const { return frames_; }
+    std::uint64_t BytesSent() const { return bytes_; }
+    const std::string& LastFrame() const { return frame_; }
+
+  private:
+    // The part of the surface the window can show without scrolling.
+    PixelRect Visible(CellSize cell) const;
+    void SendFrame(bool whole);
+    void Send();
+
+    PictureForm form_;
+    TerminalCaps caps_;
+    PixelSurface& surface_;
+    Output output_;
+    SizeSource size_;
+    FramePacer pacer_;
+    SixelEncoder sixel_;
+    // Per surface row, how far from the left the black ground is on screen.
+    std::vector<int> groundShown_;
+    std::string frame_;
+    std::uint64_t frames_ = 0;
+    std::uint64_t bytes_ = 0;
+};
+
+#endif

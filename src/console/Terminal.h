@@ -1,0 +1,81 @@
+#ifndef KURVALINA_TERMINAL_H
+#define KURVALINA_TERMINAL_H
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+#include "TerminalReplies.h"
+
+struct WindowSize {
+    int columns = 0, rows = 0;
+    int width = 0, height = 0; // text area in pixels, 0 where the terminal does not say
+};
+
+// The terminal device behind the console window: its modes, queries and what it sends back.
+// Whatever it changes (input mode, cursor, title) is put back by Restore(), which also runs at
+// exit and on the signals that end the program.
+class Terminal {
+  public:
+    // The process's controlling terminal, or null when it has none.
+    static std::unique_ptr<Terminal> OpenControlling();
+    // A terminal on an open descriptor (a pseudo-terminal in tests). It is closed with the object.
+    explicit Terminal(int fd);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    int Fd() const { return fd_; }
+    // Only the foreground process group may change modes or read replies; anyone else is stopped.
+    bool InForeground() const;
+    // True when standard input is this same terminal.
+    bool IsStandardInput() const;
+
+    // Non-canonical input without echo, signals kept. False when not allowed or not possible.
+    bool EnterInputMode();
+    // Writes everything, retrying short writes; a terminal that went away is not an error here.
+    void Write(std::string_view bytes);
+    // Sends the queries and reads until the primary device attributes come back or the timeout
+    // passes. Keys typed meanwhile are kept for ReadKey.
+    TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout);
+    // Waits for one whole key; replies that arrive late are skipped. False at end of input.
+    bool ReadKey(std::string& key);
+    WindowSize Size() const;
+
+    // What Restore() must undo.
+    void NoteCursorHidden(bool hidden);
+    void NoteTitlePushed();
+    bool TitlePushed() const { return titlePushed_; }
+    // Puts back input mode, cursor and title. Safe to call more than once and from a signal
+    // handler.
+    void Restore();
+
+  private:
+    // Reads what is there within the timeout into the reader; false on end of input or error.
+    bool ReadSome(int timeoutMs);
+    void UpdateRestoreText();
+
+    int fd_;
+    bool modeChanged_ = false;
+    termios saved_{};
+    bool cursorHidden_ = false;
+    bool titlePushed_ = false;
+    bool replyOutstanding_ = false;
+    // What Restore() writes, kept ready in plain memory so a signal handler can send it.
+    std::array<char, 32> restoreBytes_{};
+    std::size_t restoreSize_ = 0;
+    ReplyReader reader_;
+    TerminalCaps caps_;
+    std::deque<std::string> keys_;
+};
+
+// Restores the terminal at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
+// program as they would have), and keeps the program from being stopped by its terminal.
+void InstallRestoreHandlers(Terminal& terminal);
+
+#endif

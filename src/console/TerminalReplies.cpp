@@ -1,0 +1,241 @@
+#include "TerminalReplies.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1b;
+constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kCan = 0x18;
+constexpr unsigned char kSub = 0x1a;
+// No real reply or key is longer; anything longer is dropped rather than stored.
+constexpr std::size_t kMaxSequence = 512;
+// The id our kitty graphics query uses; its answer names it.
+constexpr std::string_view kKittyQueryId = "i=31";
+
+// Numeric parameters of a CSI body such as "6;20;9". Empty or oversized fields become -1.
+std::vector<int> Parameters(std::string_view body) {
+    std::vector<int> out;
+    while (true) {
+        std::size_t end = body.find(';');
+        std::string_view field = body.substr(0, end);
+        int value = -1;
+        if (!field.empty() && field.size() <= 6) {
+            auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+            if (ec != std::errc() || ptr != field.data() + field.size()) {
+                value = -1;
+            }
+        }
+        out.push_back(value);
+        if (end == std::string_view::npos || out.size() > 64) {
+            return out;
+        }
+        body.remove_prefix(end + 1);
+    }
+}
+
+} // namespace
+
+void ReplyReader::Feed(std::string_view bytes, TerminalCaps& caps, std::vector<std::string>& keys) {
+    for (char c : bytes) {
+        Step(static_cast<unsigned char>(c), caps, keys);
+    }
+}
+
+void ReplyReader::Flush(std::vector<std::string>& keys) {
+    // An unfinished control string is a reply cut short, never a key.
+    if ((state_ == State::Esc || state_ == State::Csi || state_ == State::Ss3 ||
+         state_ == State::Utf8) &&
+        !overflow_) {
+        keys.push_back(seq_);
+    }
+    state_ = State::Ground;
+    seq_.clear();
+    overflow_ = false;
+}
+
+void ReplyReader::Start(State state, unsigned char byte) {
+    state_ = state;
+    seq_.assign(1, static_cast<char>(byte));
+    overflow_ = false;
+}
+
+void ReplyReader::Append(unsigned char byte) {
+    if (seq_.size() < kMaxSequence) {
+        seq_.push_back(static_cast<char>(byte));
+    } else {
+        overflow_ = true;
+    }
+}
+
+void ReplyReader::Step(unsigned char byte, TerminalCaps& caps, std::vector<std::string>& keys) {
+    switch (state_) {
+    case State::Ground:
+        if (byte == kEsc) {
+            Start(State::Esc, byte);
+        } else if (byte >= 0xc2 && byte <= 0xf4) {
+            Start(State::Utf8, byte);
+            utf8Missing_ = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
+        } else {
+            keys.emplace_back(1, static_cast<char>(byte));
+        }
+        return;
+    case State::Utf8:
+        if (byte >= 0x80 && byte <= 0xbf) {
+            Append(byte);
+            if (--utf8Missing_ == 0) {
+                keys.push_back(seq_);
+                state_ = State::Ground;
+            }
+            return;
+        }
+        keys.push_back(seq_); // a broken character still counts as one key
+        state_ = State::Ground;
+        Step(byte, caps, keys);
+        return;
+    case State::Esc:
+        Append(byte);
+        switch (byte) {
+        case '[':
+            state_ = State::Csi;
+            return;
+        case 'O':
+            state_ = State::Ss3;
+            return;
+        case 'P': // DCS
+        case ']': // OSC
+        case '_': // APC
+        case 'X': // SOS
+        case '^': // PM
+            state_ = State::String;
+            return;
+        case kEsc: // Esc pressed twice: the first one is a key of its own
+            keys.emplace_back(1, static_cast<char>(kEsc));
+            Start(State::Esc, byte);
+            return;
+        default: // Alt+key
+            keys.push_back(seq_);
+            state_ = State::Ground;
+            return;
+        }
+    case State::Csi:
+        if (byte >= 0x20 && byte <= 0x3f) {
+            Append(byte);
+        } else if (byte >= 0x40 && byte <= 0x7e) {
+            Append(byte);
+            FinishCsi(caps, keys);
+        } else {
+            // A control inside CSI cancels it; the control itself is read afresh.
+            state_ = State::Ground;
+            if (byte != kCan && byte != kSub) {
+                Step(byte, caps, keys);
+            }
+        }
+        return;
+    case State::Ss3:
+        if (byte >= 0x20 && byte <= 0x7e) {
+            Append(byte);
+            keys.push_back(seq_);
+            state_ = State::Ground;
+        } else {
+            state_ = State::Ground;
+            Step(byte, caps, keys);
+        }
+        return;
+    case State::String:
+        if (byte == kEsc) {
+            state_ = State::StringEsc;
+        } else if (byte == kBel) {
+            FinishString(caps);
+        } else if (byte == kCan || byte == kSub) {
+            state_ = State::Ground;
+        } else {
+            Append(byte);
+        }
+        return;
+    case State::StringEsc:
+        if (byte == '\\') {
+            FinishString(caps);
+        } else {
+            // The string ended without its terminator; this Esc begins something new.
+            Start(State::Esc, kEsc);
+            Step(byte, caps, keys);
+        }
+        return;
+    }
+}
+
+void ReplyReader::FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys) {
+    state_ = State::Ground;
+    if (overflow_) {
+        return;
+    }
+    std::string_view body(seq_);
+    body.remove_prefix(2); // ESC [
+    const char final = body.back();
+    body.remove_suffix(1);
+    const char prefix = body.empty() ? '\0' : body.front();
+
+    if (prefix == '?' && final == 'c') {
+        body.remove_prefix(1);
+        std::vector<int> attributes = Parameters(body);
+        caps.answered = true;
+        // The first number is the terminal's class; the attributes follow it.
+        for (std::size_t i = 1; i < attributes.size(); ++i) {
+            if (attributes[i] == 4) {
+                caps.sixel = true;
+            }
+        }
+        return;
+    }
+    if (prefix == '?' || prefix == '>' || prefix == '=') {
+        return; // some other report, never a key
+    }
+    if (final == 't') {
+        std::vector<int> p = Parameters(body);
+        if (p.size() == 3 && p[1] > 0 && p[2] > 0) {
+            if (p[0] == 6) {
+                caps.cellHeight = p[1];
+                caps.cellWidth = p[2];
+            } else if (p[0] == 4) {
+                caps.areaHeight = p[1];
+                caps.areaWidth = p[2];
+            }
+        }
+        return;
+    }
+    keys.push_back(seq_); // arrows, function keys, keys with modifiers
+}
+
+void ReplyReader::FinishString(TerminalCaps& caps) {
+    state_ = State::Ground;
+    if (overflow_) {
+        return;
+    }
+    // kitty answers its graphics query as ESC _ G i=31;OK ESC \ .
+    std::string_view body(seq_);
+    body.remove_prefix(2);
+    if (!body.starts_with("G")) {
+        return;
+    }
+    std::size_t semicolon = body.find(';');
+    if (semicolon == std::string_view::npos || body.substr(semicolon + 1) != "OK") {
+        return;
+    }
+    std::string_view keys = body.substr(1, semicolon - 1);
+    while (!keys.empty()) {
+        std::size_t comma = keys.find(',');
+        if (keys.substr(0, comma) == kKittyQueryId) {
+            caps.kitty = true;
+        }
+        keys.remove_prefix(comma == std::string_view::npos ? keys.size() : comma + 1);
+    }
+}
+
+ParsedInput ParseTerminalInput(std::string_view bytes) {
+    ParsedInput parsed;
+    ReplyReader reader;
+    reader.Feed(bytes, parsed.caps, parsed.keys);
+    reader.Flush(parsed.keys);
+    return parsed;
+}

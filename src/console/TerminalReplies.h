@@ -1,0 +1,56 @@
+#ifndef KURVALINA_TERMINAL_REPLIES_H
+#define KURVALINA_TERMINAL_REPLIES_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Asked in one write: the kitty graphics query, the cell size and the text area in pixels, and the
+// primary device attributes last. Every terminal answers the last one, so its answer ends the wait.
+inline constexpr std::string_view kCapabilityQueries =
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[14t\033[c";
+
+// What the terminal told us about itself. Sizes are 0 where it said nothing.
+struct TerminalCaps {
+    bool answered = false; // the primary device attributes arrived
+    bool sixel = false;    // attribute 4 in that answer
+    bool kitty = false;    // the kitty graphics query was answered OK
+    int cellWidth = 0;     // from CSI 6;height;width t
+    int cellHeight = 0;
+    int areaWidth = 0; // text area in pixels, from CSI 4;height;width t
+    int areaHeight = 0;
+};
+
+// Splits the bytes read from a terminal into its replies and the user's keys. Pure: no I/O, and
+// input may arrive in pieces of any size, so replies split across reads, mixed with keys, late,
+// malformed or hostile are all handled by one state machine with bounded memory.
+class ReplyReader {
+  public:
+    // Applies every complete reply to caps and appends every complete key to keys.
+    void Feed(std::string_view bytes, TerminalCaps& caps, std::vector<std::string>& keys);
+    // Nothing more came for a while: an unfinished escape sequence was a key (a lone Esc, Alt+[).
+    void Flush(std::vector<std::string>& keys);
+    bool Pending() const { return state_ != State::Ground; }
+
+  private:
+    enum class State { Ground, Utf8, Esc, Csi, Ss3, String, StringEsc };
+    void Step(unsigned char byte, TerminalCaps& caps, std::vector<std::string>& keys);
+    void Start(State state, unsigned char byte);
+    void Append(unsigned char byte);
+    void FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys);
+    void FinishString(TerminalCaps& caps);
+
+    State state_ = State::Ground;
+    std::string seq_;       // the sequence read so far, capped in length
+    bool overflow_ = false; // the sequence grew past the cap: it is dropped when it ends
+    int utf8Missing_ = 0;   // continuation bytes still expected
+};
+
+// The whole input at once: convenient for tests and the fuzzer.
+struct ParsedInput {
+    TerminalCaps caps;
+    std::vector<std::string> keys;
+};
+ParsedInput ParseTerminalInput(std::string_view bytes);
+
+#endif
