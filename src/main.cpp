@@ -66,6 +66,7 @@ int RunKurvalina() {
     if (hWnd == NULL) {
         return -1;
     }
+    EnableControlSequences();
     hDC = GetDC(hWnd);
     SetConsoleTitleA(PROG_NAME);
     MoveWindow(hWnd, 100, 10, WIN_X_WIDTH + ADDITIONAL_X, WIN_Y_WIDTH + ADDITIONAL_Y, TRUE);

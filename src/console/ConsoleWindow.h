@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The console interprets the cursor sequences of the console tools only when asked to.
+inline void EnableControlSequences() {}
+
 // The command interpreter's "cls" and "pause".
 inline int ConsoleCommand(const char* command) {
     std::fflush(stdout);
@@ -33,6 +36,9 @@ using HDC = DeviceContext*;
 #define FALSE 0
 #endif
 #define CLR_INVALID 0xFFFFFFFFu
+
+// A terminal interprets control sequences as it is.
+inline void EnableControlSequences() {}
 
 // The terminal this process runs in, or null when it has none. Nothing is written before it is
 // asked for something.
