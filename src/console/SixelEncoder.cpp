@@ -61,6 +61,7 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, const Opt
     }
 
     std::vector<int> used;
+    bool anyData = false;
     int pendingBands = 0; // band breaks owed before the next band with pixels
     for (int top = area.y0; top < area.y1; top += 6) {
         used.clear();
@@ -104,6 +105,7 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, const Opt
             ++pendingBands;
             continue;
         }
+        anyData = true;
         out.append(static_cast<std::size_t>(pendingBands), '-');
         pendingBands = 1;
         std::sort(used.begin(), used.end());
@@ -129,6 +131,11 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, const Opt
             first_[colour] = INT_MAX;
             last_[colour] = -1;
         }
+    }
+    if (options.opaque && !anyData) {
+        // xterm paints the raster area only once the image holds at least one data byte: a
+        // column of the black ground itself.
+        out += "#0~";
     }
     out += "\033\\";
 }
