@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -77,10 +76,10 @@ bool Terminal::InForeground() const {
 }
 
 bool Terminal::IsStandardInput() const {
-    struct stat in {
-    }, tty{};
-    return ::isatty(STDIN_FILENO) && ::fstat(STDIN_FILENO, &in) == 0 && ::fstat(fd_, &tty) == 0 &&
-           in.st_rdev == tty.st_rdev;
+    // A session has one controlling terminal. fstat() cannot tell: a descriptor opened through
+    // /dev/tty reports that device, not the terminal behind it.
+    return ::isatty(STDIN_FILENO) && ::tcgetsid(STDIN_FILENO) == ::getsid(0) &&
+           ::tcgetsid(fd_) == ::getsid(0);
 }
 
 bool Terminal::EnterInputMode() {

@@ -1,0 +1,211 @@
+#include "FakeTerminal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int StatusOf(int raw) {
+    if (WIFEXITED(raw)) {
+        return WEXITSTATUS(raw);
+    }
+    if (WIFSIGNALED(raw)) {
+        return 128 + WTERMSIG(raw);
+    }
+    return -1;
+}
+
+void WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Reads what is available; false once the other side is gone.
+bool Drain(int fd, std::string& into) {
+    char buffer[65536];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
+FakeTerminal::Result FakeTerminal::Run(const std::string& program,
+                                       const std::vector<std::string>& args) const {
+    Result result;
+    int master = -1, slave = -1;
+    winsize ws = size;
+    if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
+        return result;
+    }
+    int pipeFds[2] = {-1, -1};
+    if (stdoutToPipe && ::pipe(pipeFds) != 0) {
+        return result;
+    }
+    ::tcgetattr(master, &result.before);
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+        int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(stdinFromNull ? null : slave, STDIN_FILENO);
+        ::dup2(stdoutToPipe ? pipeFds[1] : slave, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        for (int fd : {master, slave, null, pipeFds[0], pipeFds[1]}) {
+            if (fd > STDERR_FILENO) {
+                ::close(fd);
+            }
+        }
+        Exec(program, args);
+    }
+    // The terminal side keeps the slave open too, to see what input was left unread at the end.
+    if (stdoutToPipe) {
+        ::close(pipeFds[1]);
+        ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    }
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool answered = false, exited = false;
+    std::size_t nextTyped = 0;
+    auto nextTypingAt = std::chrono::steady_clock::time_point::max();
+    int raw = 0;
+    while (true) {
+        pollfd fds[2] = {{master, POLLIN, 0}, {stdoutToPipe ? pipeFds[0] : -1, POLLIN, 0}};
+        ::poll(fds, 2, 20);
+        bool alive = Drain(master, result.screen);
+        if (stdoutToPipe) {
+            Drain(pipeFds[0], result.piped);
+        }
+        if (!answered && result.screen.find("\033[c") != std::string::npos) {
+            answered = true;
+            if (!typedEarly.empty()) {
+                WriteAll(master, typedEarly);
+            }
+            WriteAll(master, kittyReply + cellSizeReply + attributesReply);
+        }
+        const std::string& text = stdoutToPipe ? result.piped : result.screen;
+        const auto now = std::chrono::steady_clock::now();
+        if (nextTypingAt == std::chrono::steady_clock::time_point::max() && !prompt.empty() &&
+            text.find(prompt) != std::string::npos) {
+            nextTypingAt = now;
+            if (signalAtPrompt != 0) {
+                ::kill(child, signalAtPrompt);
+            }
+        }
+        if (signalAtPrompt == 0 && nextTyped < typed.size() && now >= nextTypingAt) {
+            WriteAll(master, typed[nextTyped++]);
+            nextTypingAt = now + std::chrono::milliseconds(kTypingGapMs);
+            if (!exited) {
+                result.typedBeforeExit = static_cast<int>(nextTyped);
+            }
+        }
+        if (!exited && ::waitpid(child, &raw, WNOHANG) == child) {
+            exited = true;
+        }
+        if (exited) {
+            // The child is gone: collect what the terminal still holds, then stop.
+            pollfd pfd{master, POLLIN, 0};
+            while (alive && ::poll(&pfd, 1, 50) > 0) {
+                alive = Drain(master, result.screen);
+            }
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timedOut = true;
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &raw, 0);
+            break;
+        }
+    }
+    if (stdoutToPipe) {
+        while (Drain(pipeFds[0], result.piped)) {
+            pollfd pfd{pipeFds[0], POLLIN, 0};
+            if (::poll(&pfd, 1, 20) <= 0) {
+                break;
+            }
+        }
+        ::close(pipeFds[0]);
+    }
+    ::tcgetattr(master, &result.after);
+    ::ioctl(slave, FIONREAD, &result.unreadInput);
+    ::close(slave);
+    ::close(master);
+    result.status = StatusOf(raw);
+    return result;
+}
+
+DetachedRun RunWithoutTerminal(const std::string& program) {
+    DetachedRun run;
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) {
+        return run;
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid(); // no controlling terminal from here on
+        int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        for (int fd : {null, out[0], out[1], err[0], err[1]}) {
+            ::close(fd);
+        }
+        Exec(program, {});
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    int raw = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(child, &raw, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &raw, 0);
+            break;
+        }
+        ::usleep(5000);
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) {
+        run.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    while ((n = ::read(err[0], buffer, sizeof buffer)) > 0) {
+        run.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    run.status = StatusOf(raw);
+    return run;
+}

@@ -1,0 +1,54 @@
+#ifndef KURVALINA_TESTS_FAKE_TERMINAL_H
+#define KURVALINA_TESTS_FAKE_TERMINAL_H
+
+#include <string>
+#include <vector>
+
+#include <sys/ioctl.h>
+#include <termios.h>
+
+// Runs a program on a pseudo-terminal and plays the terminal: answers its queries as configured,
+// types at its prompt, and records every byte it sent.
+struct FakeTerminal {
+    // Answers, sent in one write when the primary device attributes are asked for. Empty: no
+    // answer to that query (a terminal that does not know it).
+    std::string kittyReply;
+    std::string cellSizeReply;
+    std::string attributesReply = "\033[?63;1;2;4;6;9;15;16;22;28c"; // xterm -ti vt340
+    // 122 × 57 cells of 6 × 13 pixels: room for the 700 × 700 picture.
+    winsize size{57, 122, 122 * 6, 57 * 13};
+    // Once this text has been seen, each of `typed` is typed in turn, kTypingGapMs apart; empty:
+    // type nothing. With signalAtPrompt set, that signal is sent to the program instead.
+    std::string prompt = "Press any key to continue . . .";
+    std::vector<std::string> typed{"x"};
+    int signalAtPrompt = 0;
+    static constexpr int kTypingGapMs = 300;
+    // Typed as soon as the program has asked its queries (before any answer).
+    std::string typedEarly;
+    // Standard output goes to a pipe instead of the terminal.
+    bool stdoutToPipe = false;
+    // Standard input comes from /dev/null instead of the terminal.
+    bool stdinFromNull = false;
+    int timeoutMs = 10000;
+
+    struct Result {
+        int status = -1; // exit status, or 128 + the signal that ended it
+        bool timedOut = false;
+        int typedBeforeExit = 0; // how many of `typed` went in while the program still ran
+        int unreadInput = -1;    // bytes typed or answered that the program never read
+        std::string screen;      // what reached the terminal
+        std::string piped;       // standard output when stdoutToPipe
+        termios before{}, after{};
+    };
+    Result Run(const std::string& program, const std::vector<std::string>& args = {}) const;
+};
+
+// Runs a program with no controlling terminal, standard input from /dev/null, standard output and
+// error to pipes.
+struct DetachedRun {
+    int status = -1;
+    std::string out, err;
+};
+DetachedRun RunWithoutTerminal(const std::string& program);
+
+#endif

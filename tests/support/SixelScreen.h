@@ -1,0 +1,26 @@
+#ifndef KURVALINA_TESTS_SIXEL_SCREEN_H
+#define KURVALINA_TESTS_SIXEL_SCREEN_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The pixels a sixel terminal would show after the given output, as far as pictures go: each
+// sixel image is decoded with libsixel's sixel2png and laid where the cursor stood, honouring
+// transparency (P2=1) and the painted raster area (P2=0). Text is not drawn.
+struct SixelScreen {
+    static constexpr std::uint32_t kUntouched = 0xFF000000; // no picture ever covered the pixel
+
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels; // 0xRRGGBB or kUntouched
+    std::vector<std::string> headers;  // each image's DCS parameters, e.g. "0;1;0"
+    std::vector<std::size_t> sizes;    // each image's length in bytes
+    bool decodeFailed = false;
+
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+SixelScreen ReplaySixel(const std::string& output, int cellWidth, int cellHeight, int width,
+                        int height);
+
+#endif
