@@ -46,6 +46,10 @@ struct GotoCase {
     std::string_view expected;
 };
 
+void PrintTo(const GotoCase& gc, std::ostream* pOs) {
+    *pOs << "gotoxy(" << gc.x << ", " << gc.y << ")";
+}
+
 class GotoxyTest : public testing::TestWithParam<GotoCase> {};
 
 TEST_P(GotoxyTest, WritesRowThenColumnAndNothingElse) {
@@ -323,6 +327,10 @@ struct PowerCase {
     double x;
     double expected;
 };
+
+void PrintTo(const PowerCase& pc, std::ostream* pOs) {
+    *pOs << "AhochX(" << pc.a << ", " << pc.x << ")";
+}
 
 class AhochXTest : public testing::TestWithParam<PowerCase> {};
 
