@@ -177,3 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+TEST(Program, InTheBackgroundAsksNothingAndIsNeverStopped) {
+    FakeTerminal terminal;
+    terminal.background = true;
+    terminal.typed.clear();
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << "200 means the terminal stopped it";
+    EXPECT_EQ(run.screen.find("\033[c"), std::string::npos);
+    EXPECT_NE(run.screen.find(kLastStatus), std::string::npos);
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+} // namespace

@@ -127,6 +127,9 @@ TerminalCaps Terminal::Query(std::string_view queries, std::chrono::milliseconds
 
 bool Terminal::ReadKey(std::string& key) {
     while (keys_.empty()) {
+        if (!InForeground()) {
+            return false; // the keys go to the foreground job; waiting would never end
+        }
         std::vector<std::string> keys;
         if (reader_.Pending()) {
             if (!ReadSome(kEscapeWaitMs)) {

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Reported when the program in the background was stopped by its terminal.
+constexpr int kStoppedStatus = 200;
+
 int StatusOf(int raw) {
     if (WIFEXITED(raw)) {
         return WEXITSTATUS(raw);
@@ -72,6 +75,12 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
     if (stdoutToPipe && ::pipe(pipeFds) != 0) {
         return result;
     }
+    if (background) {
+        termios modes{};
+        ::tcgetattr(master, &modes);
+        modes.c_lflag |= TOSTOP;
+        ::tcsetattr(master, TCSANOW, &modes);
+    }
     ::tcgetattr(master, &result.before);
 
     pid_t child = ::fork();
@@ -86,6 +95,20 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
             if (fd > STDERR_FILENO) {
                 ::close(fd);
             }
+        }
+        if (background) {
+            pid_t worker = ::fork();
+            if (worker == 0) {
+                ::setpgid(0, 0);
+                Exec(program, args);
+            }
+            int raw = 0;
+            ::waitpid(worker, &raw, WUNTRACED);
+            if (WIFSTOPPED(raw)) {
+                ::kill(worker, SIGKILL);
+                ::_exit(kStoppedStatus);
+            }
+            ::_exit(StatusOf(raw));
         }
         Exec(program, args);
     }

@@ -29,6 +29,9 @@ struct FakeTerminal {
     bool stdoutToPipe = false;
     // Standard input comes from /dev/null instead of the terminal.
     bool stdinFromNull = false;
+    // The program runs in a process group of its own that is not the terminal's foreground
+    // group, with TOSTOP set: a background write or mode change would stop it.
+    bool background = false;
     int timeoutMs = 10000;
 
     struct Result {
