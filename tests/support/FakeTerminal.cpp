@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,7 +120,8 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
     }
     ::fcntl(master, F_SETFL, O_NONBLOCK);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
     bool answered = false, exited = false;
     std::size_t nextTyped = 0;
     auto nextTypingAt = std::chrono::steady_clock::time_point::max();
@@ -143,6 +145,7 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
         if (nextTypingAt == std::chrono::steady_clock::time_point::max() && !prompt.empty() &&
             text.find(prompt) != std::string::npos) {
             nextTypingAt = now;
+            result.msToPrompt = std::chrono::duration<double, std::milli>(now - start).count();
             if (signalAtPrompt != 0) {
                 ::kill(child, signalAtPrompt);
             }
@@ -154,7 +157,9 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
                 result.typedBeforeExit = static_cast<int>(nextTyped);
             }
         }
-        if (!exited && ::waitpid(child, &raw, WNOHANG) == child) {
+        rusage usage{};
+        if (!exited && ::wait4(child, &raw, WNOHANG, &usage) == child) {
+            result.peakKb = usage.ru_maxrss;
             exited = true;
         }
         if (exited) {

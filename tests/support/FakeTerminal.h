@@ -39,6 +39,8 @@ struct FakeTerminal {
         bool timedOut = false;
         int typedBeforeExit = 0; // how many of `typed` went in while the program still ran
         int unreadInput = -1;    // bytes typed or answered that the program never read
+        double msToPrompt = -1;  // from the start until the prompt had arrived
+        long peakKb = 0;         // the program's peak resident memory
         std::string screen;      // what reached the terminal
         std::string piped;       // standard output when stdoutToPipe
         termios before{}, after{};
