@@ -33,11 +33,25 @@ CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size) {
     if (Plausible(caps.cellWidth, caps.cellHeight)) {
         return {caps.cellWidth, caps.cellHeight};
     }
+    if (size.columns > 0 && size.rows > 0) {
+        int width = caps.areaWidth / size.columns;
+        int height = caps.areaHeight / size.rows;
+        if (Plausible(width, height)) {
+            return {width, height};
+        }
+    }
     return {};
 }
 
-PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize&) {
-    return caps.sixel ? PictureForm::Sixel : PictureForm::None;
+PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size) {
+    const bool placeable = CellSizeOf(caps, size).Known();
+    if (caps.kitty && placeable) {
+        return PictureForm::Kitty;
+    }
+    if (caps.sixel && placeable) {
+        return PictureForm::Sixel;
+    }
+    return PictureForm::Cells;
 }
 
 Presenter::Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
@@ -56,21 +70,40 @@ PixelRect Presenter::Visible(CellSize cell) const {
 
 void Presenter::Cleared() {
     std::fill(groundShown_.begin(), groundShown_.end(), 0);
-    if (form_ == PictureForm::None) {
-        return;
-    }
-    // The surface is empty now: the frame is the black ground alone, which the terminal paints
-    // from the raster size without a single data byte.
-    const PixelRect visible = Visible(CellSizeOf(caps_, size_()));
-    frame_ = "\0337\033[H";
-    SixelEncoder::Options options;
-    options.opaque = true;
-    sixel_.Encode(surface_, visible, options, frame_);
-    frame_ += "\0338";
-    for (int y = visible.y0; y < visible.y1; ++y) {
-        groundShown_[y] = visible.x1;
-    }
     surface_.TakeDirty();
+    frame_.clear();
+    switch (form_) {
+    case PictureForm::None:
+        return;
+    case PictureForm::Kitty:
+        // Not every version deletes images when the screen is cleared. The surface is empty
+        // now: the new image is the black ground alone.
+        frame_ = KittyEncoder::kDeleteAll;
+        frame_ += "\0337\033[H";
+        kitty_.Encode(surface_, Visible(CellSizeOf(caps_, size_())), KittyEncoder::Format::Png,
+                      frame_);
+        frame_ += "\0338";
+        break;
+    case PictureForm::Sixel: {
+        // The black ground, which the terminal paints from the raster size without a single
+        // data byte.
+        const PixelRect visible = Visible(CellSizeOf(caps_, size_()));
+        frame_ = "\0337\033[H";
+        SixelEncoder::Options options;
+        options.opaque = true;
+        sixel_.Encode(surface_, visible, options, frame_);
+        frame_ += "\0338";
+        for (int y = visible.y0; y < visible.y1; ++y) {
+            groundShown_[y] = visible.x1;
+        }
+        break;
+    }
+    case PictureForm::Cells:
+        // The screen is blank: every cell of the black area goes out again.
+        cells_.Forget();
+        cells_.Encode(surface_, CellPicture::LayoutFor(size_()), frame_);
+        break;
+    }
     Send();
 }
 
@@ -87,6 +120,38 @@ void Presenter::Finish() {
 }
 
 void Presenter::SendFrame(bool whole) {
+    switch (form_) {
+    case PictureForm::None:
+        return;
+    case PictureForm::Kitty:
+        SendKittyFrame(whole);
+        return;
+    case PictureForm::Sixel:
+        SendSixelFrame(whole);
+        return;
+    case PictureForm::Cells:
+        frame_.clear();
+        surface_.TakeDirty();
+        cells_.Encode(surface_, CellPicture::LayoutFor(size_()), frame_);
+        Send();
+        return;
+    }
+}
+
+void Presenter::SendKittyFrame(bool whole) {
+    if (surface_.TakeDirty().Empty() && !whole) {
+        return;
+    }
+    frame_ = "\0337\033[H";
+    kitty_.Encode(surface_, Visible(CellSizeOf(caps_, size_())), KittyEncoder::Format::Png, frame_);
+    frame_ += "\0338";
+    if (kitty_.Payload().empty()) {
+        frame_.clear(); // the window shows no part of the picture
+    }
+    Send();
+}
+
+void Presenter::SendSixelFrame(bool whole) {
     const CellSize cell = CellSizeOf(caps_, size_());
     const PixelRect visible = Visible(cell);
     PixelRect area = surface_.TakeDirty();
@@ -127,6 +192,9 @@ void Presenter::SendFrame(bool whole) {
 }
 
 void Presenter::Send() {
+    if (frame_.empty()) {
+        return;
+    }
     output_(frame_);
     pacer_.Sent(FramePacer::Clock::now());
     ++frames_;

@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "CellPicture.h"
+#include "KittyEncoder.h"
 #include "PixelSurface.h"
 #include "SixelEncoder.h"
 #include "Terminal.h"
 #include "TerminalReplies.h"
 
-enum class PictureForm { None, Sixel };
+// How the picture reaches the terminal. None: it stays in memory.
+enum class PictureForm { None, Kitty, Sixel, Cells };
 
 struct CellSize {
     int width = 0, height = 0; // pixels; 0 when unknown
@@ -20,15 +23,21 @@ struct CellSize {
 };
 
 // The size of one text cell: from the window size where its pixel fields are plausible, else
-// from the terminal's answer, else unknown.
+// from the terminal's answer about its cells, else from its text area in pixels, else unknown.
 CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size);
-// The picture form for a terminal, from what it answered.
+// The picture form for a terminal, from what it answered: kitty graphics where it answered the
+// kitty query, sixel where its attributes list 4, text cells otherwise. Both pixel forms need a
+// known cell size to place and clip the picture; without one, text cells. A terminal that
+// answered nothing, or was never asked (the program runs in the background), gets text cells:
+// they need nothing but 24-bit colour and UTF-8, and the run's text goes there anyway.
 PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size);
 
 // Brings the surface to the terminal: the black ground when the screen is cleared, frames of
-// what changed while drawing (paced), and the whole picture at the end. Frames are placed at the
-// top-left of the text area with the cursor saved and restored, and clipped so that they never
-// reach the last text row, where a picture would scroll the screen.
+// what changed while drawing (paced), and the whole picture at the end. Pixel frames are placed
+// at the top-left of the text area with the cursor saved and restored, and clipped so that they
+// never reach the last text row, where a picture would scroll the screen. Sixel frames carry the
+// changed area; kitty frames the whole picture, each replacing the last; text-cell frames the
+// cells that changed, below the rows the run writes its text to.
 class Presenter {
   public:
     using Output = std::function<void(std::string_view)>;
@@ -52,6 +61,8 @@ class Presenter {
     // The part of the surface the window can show without scrolling.
     PixelRect Visible(CellSize cell) const;
     void SendFrame(bool whole);
+    void SendSixelFrame(bool whole);
+    void SendKittyFrame(bool whole);
     void Send();
 
     PictureForm form_;
@@ -61,6 +72,8 @@ class Presenter {
     SizeSource size_;
     FramePacer pacer_;
     SixelEncoder sixel_;
+    KittyEncoder kitty_;
+    CellPicture cells_;
     // Per surface row, how far from the left the black ground is on screen.
     std::vector<int> groundShown_;
     std::string frame_;

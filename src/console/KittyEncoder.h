@@ -1,0 +1,49 @@
+#ifndef KURVALINA_KITTY_ENCODER_H
+#define KURVALINA_KITTY_ENCODER_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PixelSurface.h"
+
+// Turns an area of the surface into kitty graphics commands (APC G … ST) that transmit it as one
+// image, undrawn pixels black, and place it at the cursor: under the text, without moving the
+// cursor, and with no reply from the terminal. Every image has the same id and placement id, so
+// each one replaces the last in place.
+class KittyEncoder {
+  public:
+    enum class Format {
+        // An indexed PNG as small as the palette allows, written with libpng (f=100). For this
+        // program's pictures it is the smaller of the two by far, so frames use it.
+        Png,
+        // Three bytes a pixel, deflated with zlib (f=24, o=z).
+        DeflatedRgb,
+    };
+
+    static constexpr int kImageId = 1732; // any id but the one the capability query uses
+    static constexpr int kPlacementId = 1;
+    // The most base64 bytes the terminal accepts in one command.
+    static constexpr std::size_t kChunkSize = 4096;
+
+    // Appends the commands for `area`; nothing when it is empty or cannot be compressed.
+    void Encode(const PixelSurface& surface, PixelRect area, Format format, std::string& out);
+    // The compressed image of the last Encode, before base64.
+    const std::string& Payload() const { return payload_; }
+
+    // Deletes every image placed on the screen and frees its data.
+    static constexpr std::string_view kDeleteAll = "\033_Ga=d,d=A,q=2\033\\";
+
+  private:
+    bool WritePng(const PixelSurface& surface, PixelRect area);
+    bool DeflateRgb(const PixelSurface& surface, PixelRect area);
+
+    std::string payload_;
+    std::vector<std::uint8_t> pixels_; // the area's pixels, as the chosen format lays them out
+};
+
+// Standard base64 with padding, appended to out.
+void AppendBase64(std::string_view bytes, std::string& out);
+
+#endif
