@@ -127,7 +127,7 @@ TerminalCaps Terminal::Query(std::string_view queries, std::chrono::milliseconds
 
 bool Terminal::ReadKey(std::string& key) {
     while (keys_.empty()) {
-        if (!InForeground()) {
+        if (!InForeground() || !EnterInputMode()) {
             return false; // the keys go to the foreground job; waiting would never end
         }
         std::vector<std::string> keys;
