@@ -1,0 +1,523 @@
+#!/usr/bin/env python3
+"""Runs kurvalina in a real terminal emulator on a virtual X display and checks what a person
+sees: the window, the picture on screen pixel for pixel, the bell, the text, the key that ends
+the run, and a terminal that still works afterwards.
+
+Exit status: 0 all checks passed, 1 a check failed, 77 a tool the run needs is not installed.
+Screenshots and the terminal's text dumps stay in the --out folder for a look after a failure.
+"""
+
+import argparse
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+SKIP = 77
+
+PICTURE_WIDTH = 700
+PICTURE_HEIGHT = 700
+LAST_STATUS = "u16XPos=349=X:4.985714    ply60.000000=Y:0.993212"
+NOTE = "Sinus soll nur den Wertebereich zeigen"
+PROMPT = "Press any key to continue . . ."
+SHELL_PROMPT = "ready> "
+TITLE_BEFORE = "Before"
+
+# Long enough for a loaded CI machine, short enough that a run that never gets there fails soon.
+START_TIMEOUT = 20.0
+DRAW_TIMEOUT = 60.0
+STEP_TIMEOUT = 10.0
+TOOL_TIMEOUT = 15.0
+
+
+class Checks:
+    """Collects failed checks, so that one run reports everything it found."""
+
+    def __init__(self):
+        self.failures = []
+
+    def expect(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+            print("FAIL: " + message, flush=True)
+        return condition
+
+    def note(self, message):
+        print(message, flush=True)
+
+
+class Processes:
+    """Every process the run starts, ended by its own id when the run is over, also on failure.
+    Processes the terminal starts on the run's behalf report their ids through files."""
+
+    def __init__(self):
+        self.started = []  # (name, Popen)
+        self.reported = []  # (pid file, executable name)
+
+    def start(self, name, argv, **kwargs):
+        process = subprocess.Popen(argv, **kwargs)
+        self.started.append((name, process))
+        return process
+
+    def expect_pid_file(self, path, executable):
+        self.reported.append((path, executable))
+
+    def stop_all(self):
+        for path, executable in reversed(self.reported):
+            pid = read_pid(path)
+            # Only while the id still names the process it was written for.
+            if pid is not None and process_name(pid) == executable:
+                terminate(pid)
+        for _, process in reversed(self.started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(timeout=5)
+
+
+def read_pid(path):
+    try:
+        with open(path) as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def process_name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
+def terminate(pid):
+    # A hang-up, as when the terminal goes away: an interactive shell ignores SIGTERM.
+    try:
+        os.kill(pid, signal.SIGHUP)
+    except ProcessLookupError:
+        return
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline and process_name(pid) is not None:
+        time.sleep(0.05)
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def wait_for(predicate, timeout, interval=0.1):
+    """The first true value predicate() returns within timeout seconds, else None."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+def tool(env, *argv, timeout=TOOL_TIMEOUT):
+    """Standard output of a short-lived X tool, '' when it fails or takes too long."""
+    try:
+        result = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return ""
+    return result.stdout if result.returncode == 0 else ""
+
+
+def start_xvfb(processes, width, height):
+    """A virtual display on a number the server picks itself; its name, e.g. ':3'."""
+    read_end, write_end = os.pipe()
+    processes.start(
+        "Xvfb",
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+         "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + START_TIMEOUT
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                raise RuntimeError("Xvfb did not report its display within %gs" % START_TIMEOUT)
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb ended before reporting its display")
+            number += chunk
+    finally:
+        os.close(read_end)
+    return ":" + number.decode().strip()
+
+
+def read_ppm(path):
+    """(width, height, RGB bytes) of a binary PPM with 8-bit samples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = []
+    i = 0
+    while len(fields) < 4:
+        while data[i:i + 1].isspace():
+            i += 1
+        if data[i:i + 1] == b"#":
+            i = data.index(b"\n", i) + 1
+            continue
+        start = i
+        while not data[i:i + 1].isspace():
+            i += 1
+        fields.append(data[start:i])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("%s is not an 8-bit binary PPM" % path)
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[i + 1:i + 1 + 3 * width * height]
+    if len(pixels) != 3 * width * height:
+        raise ValueError("%s is cut short" % path)
+    return width, height, pixels
+
+
+def screenshot(env, path):
+    """The whole virtual screen as (width, height, RGB bytes), or None."""
+    tool(env, "import", "-window", "root", "-depth", "8", "ppm:" + path)
+    try:
+        return read_ppm(path)
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+def pixel(image, x, y):
+    width, _, rgb = image
+    i = 3 * (y * width + x)
+    return rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]
+
+
+def compare_picture(shot, origin, expected, cell, covered):
+    """Pixels of the screen at origin that differ from the expected picture, outside the text
+    cells in covered: a list of (x, y, on screen, expected)."""
+    screen_width, screen_height, screen = shot
+    width, height, picture = expected
+    ox, oy = origin
+    cw, ch = cell
+    if ox < 0 or oy < 0 or ox + width > screen_width or oy + height > screen_height:
+        return [(0, 0, None, None)]
+    wrong = []
+    for y in range(height):
+        row = y // ch
+        screen_row = 3 * ((oy + y) * screen_width + ox)
+        picture_row = 3 * y * width
+        for x0 in range(0, width, cw):
+            if (row, x0 // cw) in covered:
+                continue
+            x1 = min(x0 + cw, width)
+            if screen[screen_row + 3 * x0:screen_row + 3 * x1] == \
+                    picture[picture_row + 3 * x0:picture_row + 3 * x1]:
+                continue
+            for x in range(x0, x1):
+                on_screen = pixel(shot, ox + x, oy + y)
+                drawn = pixel(expected, x, y)
+                if on_screen != drawn:
+                    wrong.append((x, y, on_screen, drawn))
+    return wrong
+
+
+def describe_wrong(wrong):
+    shown = ", ".join(
+        "(%d, %d) is %s, drawn %06x" % (x, y, "off screen" if s is None else "%06x" % s, e or 0)
+        for x, y, s, e in wrong[:5])
+    return "%d pixels differ: %s" % (len(wrong), shown)
+
+
+def check_text(checks, lines, where):
+    """The screen's text while the program waits: the status line's cleared cells, the last
+    status line, the note and the prompt, each on its own row at the top, nothing else."""
+    rows = lines + [""] * (4 - len(lines))
+    checks.expect(rows[0].strip() == "" and len(rows[0]) > 0,
+                  "%s: row 1 holds the cleared status cells only, found %r" % (where, rows[0]))
+    checks.expect(rows[1].rstrip() == LAST_STATUS,
+                  "%s: row 2 shows the last status line %r, found %r" %
+                  (where, LAST_STATUS, rows[1]))
+    checks.expect(rows[2] == NOTE, "%s: row 3 shows the note, found %r" % (where, rows[2]))
+    checks.expect(rows[3] == PROMPT, "%s: row 4 shows the prompt, found %r" % (where, rows[3]))
+    extra = [(n + 1, line) for n, line in enumerate(rows[4:], start=4) if line.strip()]
+    checks.expect(not extra, "%s: nothing else on screen, found %r" % (where, extra[:3]))
+
+
+def covered_cells(lines):
+    """The text cells the lines cover, plus the cell after the prompt, where the cursor waits."""
+    covered = {(row, col) for row, line in enumerate(lines) for col in range(len(line))}
+    for row, line in enumerate(lines):
+        if line == PROMPT:
+            covered.add((row, len(line)))
+    return covered
+
+
+def cursor_shown(shot, origin, cell, row, col):
+    """Whether the cell shows a block cursor: nearly all of it differs from the background,
+    taken from the last cell of that row."""
+    ox, oy = origin
+    cw, ch = cell
+    background = pixel(shot, ox + 100 * cw + 1, oy + row * ch + 1)
+    x0, y0 = ox + col * cw, oy + row * ch
+    painted = sum(pixel(shot, x, y) != background
+                  for y in range(y0, y0 + ch) for x in range(x0, x0 + cw))
+    return painted >= 0.9 * cw * ch
+
+
+class XtermRun:
+    """xterm with sixel graphics: it moves and sizes its window on request, rings the bell as
+    the urgency hint and dumps its screen's text to a file on a key of its own (F12)."""
+
+    name = "xterm"
+    tools = ["Xvfb", "xterm", "xdotool", "xprop", "xwininfo", "import"]
+    cell = (6, 13)  # the font pinned at launch
+    border = 2  # the internal border, pinned at launch
+
+    def __init__(self, checks, processes, out, env):
+        self.checks = checks
+        self.processes = processes
+        self.out = out
+        self.env = env
+        self.dumps = 0
+
+    def start(self, command):
+        self.terminal = self.processes.start("xterm", [
+            "xterm", "-ti", "vt340", "-fn", "6x13", "-b", str(self.border), "-T", TITLE_BEFORE,
+            "-xrm", "XTerm*allowWindowOps: true",
+            "-xrm", "XTerm*numColorRegisters: 256",
+            "-xrm", "XTerm*bellIsUrgent: true",
+            "-xrm", "XTerm*printFileImmediate: " + os.path.join(self.out, "dump"),
+            "-xrm", "XTerm*printOptsImmediate: 1",
+            "-xrm", "XTerm*printAttributes: 0",
+            "-xrm", "XTerm*VT100.translations: #override <Key>F12: print-immediate()",
+            "-e"] + command, env=self.env, cwd=self.out, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        self.window = wait_for(
+            lambda: tool(self.env, "xdotool", "search", "--pid", str(self.terminal.pid)).split(),
+            START_TIMEOUT)
+        if not self.window:
+            raise RuntimeError("no xterm window appeared within %gs" % START_TIMEOUT)
+        self.window = self.window[0]
+
+    def title(self):
+        return tool(self.env, "xdotool", "getwindowname", self.window).rstrip("\n")
+
+    def bell_rang(self):
+        return "urgency hint bit is set" in tool(self.env, "xprop", "-id", self.window, "WM_HINTS")
+
+    def text_window(self):
+        """The child window the text is drawn in: (id, absolute x, absolute y, width, height)."""
+        tree = tool(self.env, "xwininfo", "-id", self.window, "-tree")
+        match = re.search(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)",
+                          tree, re.M)
+        if not match:
+            return None
+        child, width, height, x, y = match.groups()
+        return child, int(x), int(y), int(width), int(height)
+
+    def check_window(self):
+        geometry = tool(self.env, "xdotool", "getwindowgeometry", self.window)
+        self.checks.expect("Position: 100,10 " in geometry,
+                           "xterm: the window was moved to (100, 10): %r" % geometry)
+        text = self.text_window()
+        self.checks.expect(text is not None and text[3:] == (734, 742),
+                           "xterm: the text area was sized to 734 x 742: %r" % (text,))
+
+    def origin(self):
+        text = self.text_window()
+        return (text[1] + self.border, text[2] + self.border) if text else (-1, -1)
+
+    def focus(self):
+        tool(self.env, "xdotool", "windowfocus", "--sync", self.window)
+
+    def key(self, name):
+        tool(self.env, "xdotool", "key", "--clearmodifiers", name)
+
+    def type(self, text):
+        tool(self.env, "xdotool", "type", "--delay", "10", text)
+        self.key("Return")
+
+    def screen_text(self):
+        """The visible screen's lines (trailing cells never written are left off), or None."""
+        for name in os.listdir(self.out):
+            if name.startswith("dump2"):
+                os.replace(os.path.join(self.out, name), os.path.join(self.out, "old-" + name))
+        self.key("F12")
+
+        def finished_dump():
+            names = [n for n in os.listdir(self.out) if n.startswith("dump2")]
+            if not names:
+                return None
+            path = os.path.join(self.out, names[0])
+            size = os.path.getsize(path)
+            time.sleep(0.1)
+            return path if size > 0 and os.path.getsize(path) == size else None
+
+        path = wait_for(finished_dump, STEP_TIMEOUT)
+        if path is None:
+            return None
+        self.dumps += 1
+        kept = os.path.join(self.out, "screen-%d.txt" % self.dumps)
+        os.replace(path, kept)
+        with open(kept, encoding="utf-8", errors="replace") as f:
+            lines = f.read().split("\n")
+        while lines and lines[-1] == "":
+            lines.pop()
+        return lines
+
+    def save_window(self, path):
+        tool(self.env, "import", "-window", self.window, "png:" + path)
+
+
+def run(terminal_class, args, checks, processes):
+    out = os.path.abspath(args.out)
+    os.makedirs(out, exist_ok=True)
+    for name in os.listdir(out):
+        os.remove(os.path.join(out, name))
+
+    expected_path = os.path.join(out, "expected.ppm")
+    subprocess.run([args.expected_picture, expected_path], check=True, timeout=TOOL_TIMEOUT)
+    expected = read_ppm(expected_path)
+    if expected[:2] != (PICTURE_WIDTH, PICTURE_HEIGHT):
+        raise RuntimeError("the expected picture is %dx%d" % expected[:2])
+
+    env = dict(os.environ)
+    for name in ("WINDOWID", "TMUX", "STY", "KITTY_WINDOW_ID", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    env["DISPLAY"] = start_xvfb(processes, 1280, 1024)
+    checks.note("%s on display %s" % (terminal_class.name, env["DISPLAY"]))
+    # Keep the pointer off the window: the focus follows it, and a focused terminal may skip
+    # the urgency hint.
+    tool(env, "xdotool", "mousemove", "1279", "1023")
+
+    shell_pid = os.path.join(out, "shell.pid")
+    program_pid = os.path.join(out, "program.pid")
+    status_path = os.path.join(out, "status")
+    stty_path = os.path.join(out, "stty")
+    processes.expect_pid_file(shell_pid, "sh")
+    processes.expect_pid_file(program_pid, os.path.basename(args.program)[:15])
+    # The program runs as the terminal's foreground job, its id and exit status reported in
+    # files; a shell then takes over the terminal to show that it is still usable.
+    script = (
+        'echo $$ > "$1"; '
+        'sh -c \'echo $$ > "$1"; exec "$2"\' sh "$2" "$3"; '
+        'echo $? > "$4"; '
+        'export PS1="$5"; exec sh -i')
+    terminal = terminal_class(checks, processes, out, env)
+    started = time.monotonic()
+    terminal.start(["sh", "-c", script, "sh", shell_pid, program_pid, args.program, status_path,
+                    SHELL_PROMPT])
+
+    checks.expect(wait_for(lambda: terminal.title() == "Kurvalina", START_TIMEOUT),
+                  "%s: the window title becomes 'Kurvalina', it is %r" %
+                  (terminal.name, terminal.title()))
+    # The bell rings after the whole picture has been sent, right before the prompt.
+    rang = wait_for(terminal.bell_rang, DRAW_TIMEOUT)
+    checks.expect(rang, "%s: the bell rang within %gs" % (terminal.name, DRAW_TIMEOUT))
+    checks.note("%s: bell after %.1fs" % (terminal.name, time.monotonic() - started))
+    terminal.check_window()
+
+    terminal.focus()
+    def prompt_shown():
+        text = terminal.screen_text()
+        return text if text and PROMPT in text else None
+
+    lines = wait_for(prompt_shown, STEP_TIMEOUT, interval=0.3)
+    if not checks.expect(lines, "%s: the prompt shows on screen" % terminal.name):
+        lines = terminal.screen_text() or []
+    check_text(checks, lines, terminal.name)
+
+    covered = covered_cells(lines)
+    shot_path = os.path.join(out, "screen.ppm")
+    wrong = []
+
+    def picture_matches():
+        nonlocal wrong
+        shot = screenshot(env, shot_path)
+        if shot is None:
+            wrong = [(0, 0, None, None)]
+            return False
+        wrong = compare_picture(shot, terminal.origin(), expected, terminal.cell, covered)
+        return not wrong
+
+    checks.expect(wait_for(picture_matches, STEP_TIMEOUT, interval=0.5),
+                  "%s: the picture on screen equals the drawn one outside the text: %s" %
+                  (terminal.name, describe_wrong(wrong)))
+    terminal.save_window(os.path.join(out, terminal.name + ".png"))
+
+    checks.expect(not os.path.exists(status_path),
+                  "%s: the program waits for a key after the prompt" % terminal.name)
+    terminal.key("x")
+    status = wait_for(lambda: os.path.exists(status_path) and open(status_path).read().strip(),
+                      STEP_TIMEOUT)
+    checks.expect(status == "0", "%s: one key ends the program with exit status 0, got %r" %
+                  (terminal.name, status))
+    checks.note("%s: whole run %.1fs" % (terminal.name, time.monotonic() - started))
+
+    checks.expect(wait_for(lambda: terminal.title() == TITLE_BEFORE, STEP_TIMEOUT),
+                  "%s: the title is back to %r, it is %r" %
+                  (terminal.name, TITLE_BEFORE, terminal.title()))
+    # The key must not reach the shell: the command typed next is echoed exactly as typed.
+    command = "stty -a > stty; echo typed-ok"
+    wait_for(lambda: SHELL_PROMPT.strip() in "".join(terminal.screen_text() or []), STEP_TIMEOUT,
+             interval=0.3)
+    terminal.type(command)
+    modes = wait_for(lambda: os.path.exists(stty_path) and open(stty_path).read(), STEP_TIMEOUT)
+    checks.expect(modes and re.search(r"(^|\s)icanon\b", modes) and
+                  re.search(r"(^|\s)echo\b", modes),
+                  "%s: the shell afterwards reads lines with echo: %r" % (terminal.name, modes))
+    after = terminal.screen_text() or []
+    checks.expect(SHELL_PROMPT + command in after and "typed-ok" in after,
+                  "%s: the typed command is echoed and runs: %r" % (terminal.name, after[-4:]))
+
+    # A cleared screen puts the shell prompt on row 1 with the cursor right after it.
+    terminal.type("printf '\\033[H\\033[2J'")
+    def cursor_after_prompt():
+        shot = screenshot(env, shot_path)
+        return shot and cursor_shown(shot, terminal.origin(), terminal.cell, 0, len(SHELL_PROMPT))
+
+    checks.expect(wait_for(cursor_after_prompt, STEP_TIMEOUT, interval=0.3), "%s: the cursor shows again after the run" % terminal.name)
+
+
+TERMINALS = {"xterm": XtermRun}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--terminal", choices=sorted(TERMINALS), required=True)
+    parser.add_argument("--program", required=True, help="the built kurvalina")
+    parser.add_argument("--expected-picture", required=True,
+                        help="the helper that writes the drawn picture as a PPM file")
+    parser.add_argument("--out", required=True, help="folder for screenshots and dumps")
+    args = parser.parse_args()
+
+    terminal_class = TERMINALS[args.terminal]
+    missing = [t for t in terminal_class.tools if shutil.which(t) is None]
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        return SKIP
+
+    checks = Checks()
+    processes = Processes()
+    try:
+        run(terminal_class, args, checks, processes)
+    except (RuntimeError, OSError, subprocess.SubprocessError, ValueError) as error:
+        checks.expect(False, "%s: %s" % (args.terminal, error))
+    finally:
+        processes.stop_all()
+    if checks.failures:
+        print("%d checks failed; screenshots and dumps in %s" % (len(checks.failures), args.out))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
