@@ -105,6 +105,18 @@ TEST(Program, TextGoesToRedirectedOutputAndThePictureToTheTerminal) {
     EXPECT_NE(run.screen.find("\033P0;1;0q"), std::string::npos);
 }
 
+TEST(Program, WithStandardOutputClosedTheTextIsLostButNotMisplaced) {
+    FakeTerminal terminal;
+    terminal.stdoutClosed = true;
+    terminal.stdinFromNull = true;
+    terminal.typed.clear();
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.screen.find("u16XPos="), std::string::npos);
+    EXPECT_NE(run.screen.find("\033P0;1;0q"), std::string::npos);
+}
+
 TEST(Program, PauseEndsAtTheEndOfStandardInput) {
     FakeTerminal terminal;
     terminal.stdinFromNull = true;

@@ -58,6 +58,16 @@ std::unique_ptr<Terminal> Terminal::OpenControlling() {
         ::close(fd);
         return nullptr;
     }
+    if (fd <= STDERR_FILENO) {
+        // A standard stream was closed and the terminal took its number: text meant for that
+        // stream must not end up on the terminal, so the terminal moves out of the way.
+        int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(fd);
+        if (moved < 0) {
+            return nullptr;
+        }
+        fd = moved;
+    }
     return std::make_unique<Terminal>(fd);
 }
 

@@ -92,6 +92,9 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
         ::dup2(stdinFromNull ? null : slave, STDIN_FILENO);
         ::dup2(stdoutToPipe ? pipeFds[1] : slave, STDOUT_FILENO);
         ::dup2(slave, STDERR_FILENO);
+        if (stdoutClosed) {
+            ::close(STDOUT_FILENO);
+        }
         for (int fd : {master, slave, null, pipeFds[0], pipeFds[1]}) {
             if (fd > STDERR_FILENO) {
                 ::close(fd);

@@ -27,6 +27,8 @@ struct FakeTerminal {
     std::string typedEarly;
     // Standard output goes to a pipe instead of the terminal.
     bool stdoutToPipe = false;
+    // Standard output is closed.
+    bool stdoutClosed = false;
     // Standard input comes from /dev/null instead of the terminal.
     bool stdinFromNull = false;
     // The program runs in a process group of its own that is not the terminal's foreground
