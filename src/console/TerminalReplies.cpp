@@ -43,9 +43,11 @@ void ReplyReader::Feed(std::string_view bytes, TerminalCaps& caps, std::vector<s
 }
 
 void ReplyReader::Flush(std::vector<std::string>& keys) {
-    // An unfinished control string is a reply cut short, never a key.
+    // An unfinished control string is a reply cut short, never a key; but with nothing after
+    // its introducer it was Alt+P, Alt+], Alt+_, Alt+X or Alt+^ typed on its own.
+    const bool bareString = state_ == State::String && seq_.size() == 2;
     if ((state_ == State::Esc || state_ == State::Csi || state_ == State::Ss3 ||
-         state_ == State::Utf8) &&
+         state_ == State::Utf8 || bareString) &&
         !overflow_) {
         keys.push_back(seq_);
     }

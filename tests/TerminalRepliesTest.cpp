@@ -1,0 +1,194 @@
+// The reply parser: real terminals' answers, whole and in pieces, mixed with keys, and hostile
+// input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TerminalReplies.h"
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+struct ReplyCase {
+    const char* name;
+    std::string input;
+    bool answered, sixel, kitty;
+    int cellWidth, cellHeight, areaWidth, areaHeight;
+};
+
+// Answers as the terminals send them to this program's queries (kitty, CSI 16t, CSI 14t, DA1).
+const ReplyCase kReplies[] = {
+    {"XtermVt340", "\033[6;13;6t\033[4;741;732t\033[?63;1;2;4;6;9;15;16;22;28c", true, true, false,
+     6, 13, 732, 741},
+    {"XtermDefault", "\033[?64;1;2;6;9;15;16;17;18;21;22;28c", true, false, false, 0, 0, 0, 0},
+    {"Mlterm", "\033[6;22;10t\033[?63;1;2;3;4;6;7;15;18;22;29c", true, true, false, 10, 22, 0, 0},
+    {"Kitty", "\033_Gi=31;OK\033\\\033[6;20;9t\033[4;1140;1098t\033[?62;c", true, false, true, 9,
+     20, 1098, 1140},
+    {"KittyEndedByBel", "\033_Gi=31;OK\a\033[?62;c", true, false, true, 0, 0, 0, 0},
+    {"Tmux", "\033[?1;2c", true, false, false, 0, 0, 0, 0},
+    {"Attribute42IsNotSixel", "\033[?63;1;42;6c", true, false, false, 0, 0, 0, 0},
+    {"FourAsTheClassIsNotSixel", "\033[?4;1;2c", true, false, false, 0, 0, 0, 0},
+    {"SixelLast", "\033[?62;22;4c", true, true, false, 0, 0, 0, 0},
+    {"KittyErrorIsNoKitty", "\033_Gi=31;ENOTSUPPORTED:no\033\\\033[?62;c", true, false, false, 0, 0,
+     0, 0},
+    {"KittyAnswerForAnotherImage", "\033_Gi=3;OK\033\\\033[?62;c", true, false, false, 0, 0, 0, 0},
+    {"KittyAnswerWithMoreKeys", "\033_Gp=2,i=31;OK\033\\\033[?62;c", true, false, true, 0, 0, 0, 0},
+    {"RepliesInAnotherOrder", "\033[?62;4c\033[6;20;9t\033_Gi=31;OK\033\\", true, true, true, 9, 20,
+     0, 0},
+    {"ZeroOrMissingSizesAreIgnored", "\033[6;0;9t\033[6;;9t\033[4;100t\033[?62c", true, false,
+     false, 0, 0, 0, 0},
+    {"OversizedNumbersAreIgnored", "\033[6;99999999;9t\033[?62;c", true, false, false, 0, 0, 0, 0},
+    {"OtherReportsAreNoAnswer", "\033[>41;379;0c\033P>|XTerm(379)\033\\\033]11;rgb:0/0/0\a", false,
+     false, false, 0, 0, 0, 0},
+    {"NoReplyAtAll", "", false, false, false, 0, 0, 0, 0},
+};
+
+void ExpectCaps(const TerminalCaps& caps, const ReplyCase& c, const std::string& how) {
+    EXPECT_EQ(caps.answered, c.answered) << how;
+    EXPECT_EQ(caps.sixel, c.sixel) << how;
+    EXPECT_EQ(caps.kitty, c.kitty) << how;
+    EXPECT_EQ(caps.cellWidth, c.cellWidth) << how;
+    EXPECT_EQ(caps.cellHeight, c.cellHeight) << how;
+    EXPECT_EQ(caps.areaWidth, c.areaWidth) << how;
+    EXPECT_EQ(caps.areaHeight, c.areaHeight) << how;
+}
+
+class Replies : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(Replies, WholeInOneRead) {
+    const ParsedInput parsed = ParseTerminalInput(GetParam().input);
+    ExpectCaps(parsed.caps, GetParam(), "whole");
+    EXPECT_EQ(parsed.keys, Keys{});
+}
+
+TEST_P(Replies, SplitAtEveryByte) {
+    const std::string& input = GetParam().input;
+    for (std::size_t split = 1; split < input.size(); ++split) {
+        TerminalCaps caps;
+        Keys keys;
+        ReplyReader reader;
+        reader.Feed(std::string_view(input).substr(0, split), caps, keys);
+        reader.Feed(std::string_view(input).substr(split), caps, keys);
+        reader.Flush(keys);
+        ExpectCaps(caps, GetParam(), "split at " + std::to_string(split));
+        EXPECT_EQ(keys, Keys{}) << "split at " << split;
+    }
+}
+
+TEST_P(Replies, OneByteAtATime) {
+    TerminalCaps caps;
+    Keys keys;
+    ReplyReader reader;
+    for (char c : GetParam().input) {
+        reader.Feed(std::string_view(&c, 1), caps, keys);
+    }
+    EXPECT_FALSE(reader.Pending()) << "a complete reply leaves nothing unfinished";
+    reader.Flush(keys);
+    ExpectCaps(caps, GetParam(), "byte by byte");
+    EXPECT_EQ(keys, Keys{});
+}
+
+TEST_P(Replies, AfterKeysTheUserTyped) {
+    const std::string typed = "a\033[A\303\251\r";
+    const ParsedInput parsed = ParseTerminalInput(typed + GetParam().input);
+    ExpectCaps(parsed.caps, GetParam(), "after keys");
+    EXPECT_EQ(parsed.keys, (Keys{"a", "\033[A", "\303\251", "\r"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(RealTerminals, Replies, testing::ValuesIn(kReplies),
+                         [](const testing::TestParamInfo<ReplyCase>& info) {
+                             return info.param.name;
+                         });
+
+struct KeyCase {
+    const char* name;
+    std::string input;
+    Keys keys;
+};
+
+const KeyCase kKeys[] = {
+    {"Letters", "ab", {"a", "b"}},
+    {"ControlKeys", "\r\003\177", {"\r", "\003", "\177"}},
+    {"Arrows", "\033[A\033OB", {"\033[A", "\033OB"}},
+    {"CtrlUp", "\033[1;5A", {"\033[1;5A"}},
+    {"FunctionKey", "\033[15~", {"\033[15~"}},
+    {"Utf8",
+     "\303\251\342\202\254\360\237\230\200",
+     {"\303\251", "\342\202\254", "\360\237\230\200"}},
+    {"BrokenUtf8IsStillAKey", "\303a", {"\303", "a"}},
+    {"StrayContinuationByte", "\251", {"\251"}},
+    {"AltKey", "\033x", {"\033x"}},
+    {"LoneEscAtTheEnd", "\033", {"\033"}},
+    {"EscTwice", "\033\033", {"\033", "\033"}},
+    {"EscThenReply", "\033\033[?62;22c", {"\033"}},
+    {"AltP", "\033P", {"\033P"}},
+    {"AltRightBracket", "\033]", {"\033]"}},
+    {"CancelledSequenceKeepsNoKey", "\033[12\030a", {"a"}},
+    {"ControlInsideCsiIsReadAfresh", "\033[1\rb", {"\r", "b"}},
+};
+
+class TypedKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(TypedKeys, AreWholeKeysAndNoAnswer) {
+    const ParsedInput parsed = ParseTerminalInput(GetParam().input);
+    EXPECT_EQ(parsed.keys, GetParam().keys);
+    EXPECT_FALSE(parsed.caps.sixel);
+    EXPECT_FALSE(parsed.caps.kitty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedKeys, testing::ValuesIn(kKeys),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(Replies, AnUnfinishedReplyIsPendingAndNeverAKey) {
+    for (const std::string cut : {"\033_Gi=31;O", "\033P>|XTerm(3", "\033]11;rgb:0/0/0\033"}) {
+        TerminalCaps caps;
+        Keys keys;
+        ReplyReader reader;
+        reader.Feed(cut, caps, keys);
+        EXPECT_TRUE(reader.Pending()) << cut;
+        reader.Flush(keys);
+        EXPECT_EQ(keys, Keys{}) << cut;
+        EXPECT_FALSE(reader.Pending());
+        // The reader starts afresh after a flush.
+        reader.Feed("\033[?62;4cx", caps, keys);
+        EXPECT_TRUE(caps.sixel);
+        EXPECT_EQ(keys, Keys{"x"});
+    }
+}
+
+TEST(Replies, HostileInputIsDroppedWithinBoundsAndTheRealAnswerStillCounts) {
+    const std::string longCsi = "\033[" + std::string(100000, '1') + "c";
+    const std::string manyFields = "\033[?62;" + [] {
+        std::string s;
+        for (int i = 0; i < 5000; ++i) {
+            s += "4;";
+        }
+        return s;
+    }() + "c";
+    const std::string longString = "\033_G" + std::string(100000, 'i') + ";OK\033\\";
+    const std::string longOsc = "\033]" + std::string(100000, 'x');
+    for (const std::string& garbage : {longCsi, manyFields, longString}) {
+        const ParsedInput parsed = ParseTerminalInput(garbage + "\033[?62;22c");
+        EXPECT_TRUE(parsed.caps.answered);
+        EXPECT_FALSE(parsed.caps.sixel) << "an oversized reply is not believed";
+        EXPECT_FALSE(parsed.caps.kitty);
+        EXPECT_EQ(parsed.keys, Keys{});
+    }
+    // A string that never ends swallows what follows, but only as long as it lasts.
+    const ParsedInput unended = ParseTerminalInput(longOsc);
+    EXPECT_FALSE(unended.caps.answered);
+    EXPECT_EQ(unended.keys, Keys{});
+}
+
+TEST(Replies, ControlStringsEndAtCancelAndTheRestIsRead) {
+    const ParsedInput parsed = ParseTerminalInput("\033_Gi=31;OK\030\033[?62;4cq");
+    EXPECT_FALSE(parsed.caps.kitty) << "a cancelled string is no answer";
+    EXPECT_TRUE(parsed.caps.sixel);
+    EXPECT_EQ(parsed.keys, Keys{"q"});
+}
+
+} // namespace
