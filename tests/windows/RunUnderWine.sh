@@ -38,6 +38,8 @@ readonly prompt_limit=60
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kurvalina-wine.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
+# No windows on a desktop the caller may have: the same headless console as in CI.
+unset DISPLAY WAYLAND_DISPLAY
 pids=()
 
 cleanup() {
