@@ -1,0 +1,241 @@
+// The whole program on a pseudo-terminal answering as kitty, as a sixel terminal, as one with
+// neither, and not at all: the right kind of picture reaches it, and one key ends the run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CellScreen.h"
+#include "FakeTerminal.h"
+#include "KittyScreen.h"
+#include "RunPicture.h"
+#include "SixelScreen.h"
+
+namespace {
+
+const std::string kProgram = KURVALINA_EXE;
+
+enum class Form { Kitty, Sixel, Cells };
+
+constexpr winsize kWideNoPixels{57, 122, 0, 0};
+constexpr winsize kWideWithPixels{57, 122, 122 * 6, 57 * 13};
+constexpr winsize kSmallNoPixels{24, 80, 0, 0};
+constexpr winsize kSmallWithPixels{24, 80, 80 * 9, 24 * 18};
+
+const std::string kKittyOk = "\033_Gi=31;OK\033\\";
+
+// Longer than any reply may grow, and nothing in it is a key.
+std::string Garbage() {
+    std::string text = "\033]" + std::string(1500, 'x') + "\033\\\033[";
+    for (int i = 0; i < 400; ++i) {
+        text += "4;";
+    }
+    return text + "c\033P" + std::string(600, '4') + "\033\\";
+}
+
+struct FormCase {
+    const char* name;
+    std::string kittyReply, cellSizeReply, attributesReply;
+    winsize size;
+    Form form;
+    int cellWidth = 0, cellHeight = 0; // where the pixels are placed
+};
+
+const FormCase kCases[] = {
+    {"Kitty", kKittyOk, "\033[6;20;9t", "\033[?62;c", kWideNoPixels, Form::Kitty, 9, 20},
+    {"KittyCellFromWindowSize", kKittyOk, "", "\033[?62;c", kWideWithPixels, Form::Kitty, 6, 13},
+    {"KittyAndSixelPrefersKitty", kKittyOk, "", "\033[?62;4c", kWideWithPixels, Form::Kitty, 6, 13},
+    {"Mlterm", "", "\033[6;22;10t", "\033[?63;1;2;3;4;6;7;15;18;22;29c", kWideNoPixels, Form::Sixel,
+     10, 22},
+    {"GarbageThenSixel", Garbage(), "\033[6;20;9t", "\033[?62;4c", kWideNoPixels, Form::Sixel, 9,
+     20},
+    {"XtermWithoutSixel", "", "", "\033[?64;1;2;6;9;15;16;17;18;21;22;28c", kSmallWithPixels,
+     Form::Cells},
+    {"Tmux", "", "", "\033[?1;2c", kSmallNoPixels, Form::Cells},
+    {"Attribute42", "", "\033[6;20;9t", "\033[?63;1;42c", kSmallNoPixels, Form::Cells},
+    {"KittyWithoutCellSize", kKittyOk, "", "\033[?62;c", kSmallNoPixels, Form::Cells},
+    {"SixelWithoutCellSize", "", "", "\033[?62;4c", kSmallNoPixels, Form::Cells},
+    {"NoAnswer", "", "", "", kSmallNoPixels, Form::Cells},
+    {"OnlyGarbage", Garbage(), "", "", kSmallNoPixels, Form::Cells},
+};
+
+bool HasBraille(const std::string& out) {
+    for (std::size_t i = out.find('\xe2'); i != std::string::npos; i = out.find('\xe2', i + 1)) {
+        const unsigned char next = static_cast<unsigned char>(out[i + 1]);
+        if (next >= 0xa0 && next <= 0xa3) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t KittyTransmissions(const std::string& out) {
+    std::size_t n = 0;
+    for (const KittyCommand& command : KittyCommands(out)) {
+        n += command.Key("a") == "T";
+    }
+    return n;
+}
+
+template <typename Screen> int CountWrongPixels(const Screen& screen) {
+    const std::vector<std::uint32_t> expected = RunPicture();
+    int wrong = 0;
+    for (int y = 0; y < 700; ++y) {
+        for (int x = 0; x < 700; ++x) {
+            const std::uint32_t want = expected[static_cast<std::size_t>(y) * 700 + x];
+            if (screen.At(x, y) != want && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                              << screen.At(x, y) << ", drawn " << want;
+            }
+        }
+    }
+    return wrong;
+}
+
+class PictureForms : public testing::TestWithParam<FormCase> {};
+
+TEST_P(PictureForms, TheRightPictureReachesTheTerminalAndOneKeyEndsTheRun) {
+    const FormCase& c = GetParam();
+    FakeTerminal terminal;
+    terminal.kittyReply = c.kittyReply;
+    terminal.cellSizeReply = c.cellSizeReply;
+    terminal.attributesReply = c.attributesReply;
+    terminal.size = c.size;
+    const FakeTerminal::Result run = terminal.Run(kProgram);
+
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.typedBeforeExit, 1);
+    EXPECT_EQ(run.unreadInput, 0);
+
+    const std::string& out = run.screen;
+    EXPECT_EQ(KittyTransmissions(out) > 0, c.form == Form::Kitty);
+    EXPECT_EQ(out.find("\033P0;") != std::string::npos, c.form == Form::Sixel);
+    EXPECT_EQ(HasBraille(out), c.form == Form::Cells);
+
+    if (c.form == Form::Kitty) {
+        const KittyScreen screen = ReplayKitty(out, c.cellWidth, c.cellHeight, 700, 700);
+        ASSERT_FALSE(screen.decodeFailed);
+        EXPECT_EQ(CountWrongPixels(screen), 0);
+        // "cls" deleted the images before the first picture was placed.
+        const std::size_t cls = out.find("\033[2J");
+        const std::size_t deletion = out.find("\033_Ga=d", cls);
+        EXPECT_LT(deletion, out.find("\033_Ga=T", cls));
+    } else if (c.form == Form::Sixel) {
+        const SixelScreen screen = ReplaySixel(out, c.cellWidth, c.cellHeight, 700, 700);
+        ASSERT_FALSE(screen.decodeFailed);
+        EXPECT_EQ(CountWrongPixels(screen), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PictureForms, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<FormCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(PictureForms, KittyFramesReplaceOneImageQuietlyUnderTheTextWithoutMovingTheCursor) {
+    FakeTerminal terminal;
+    terminal.kittyReply = kKittyOk;
+    terminal.cellSizeReply = "\033[6;20;9t";
+    terminal.attributesReply = "\033[?62;c";
+    terminal.size = kWideNoPixels;
+    const FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_EQ(run.status, 0);
+
+    const KittyScreen screen = ReplayKitty(run.screen, 9, 20, 700, 700);
+    ASSERT_GE(screen.transmissions.size(), 2u) << "the black ground, then the picture";
+    for (const KittyScreen::Transmission& t : screen.transmissions) {
+        EXPECT_EQ(t.keys.at("i"), screen.transmissions.front().keys.at("i"));
+        EXPECT_NE(t.keys.at("i"), "31") << "the query's id";
+        EXPECT_EQ(t.keys.at("q"), "2");
+        EXPECT_EQ(t.keys.at("C"), "1");
+        EXPECT_EQ(t.keys.at("z"), "-1");
+        EXPECT_EQ(t.row, 0);
+        EXPECT_EQ(t.column, 0);
+    }
+    for (const KittyCommand& command : KittyCommands(run.screen)) {
+        EXPECT_LE(command.payload.size(), 4096u);
+        if (command.Key("a") != "q") {
+            EXPECT_EQ(command.Key("q"), "2") << "every chunk stays quiet";
+        }
+    }
+    // Each frame goes out between cursor save and restore.
+    std::size_t at = 0;
+    while ((at = run.screen.find("\033_Ga=T", at)) != std::string::npos) {
+        const std::size_t saved = run.screen.rfind("\0337", at);
+        const std::size_t restored = run.screen.find("\0338", at);
+        ASSERT_NE(saved, std::string::npos);
+        ASSERT_NE(restored, std::string::npos);
+        EXPECT_EQ(run.screen.find("\0338", saved), restored) << "restored before the frame";
+        at = restored;
+    }
+}
+
+// The run's picture in an 80 × 24 terminal with neither protocol, read back as cells: 36 × 18
+// cells (72 × 72 dots) from the 6th row down, below the text.
+TEST(PictureForms, TextCellPictureShowsTheAxesAndBothCurvesBelowTheText) {
+    FakeTerminal terminal;
+    terminal.kittyReply.clear();
+    terminal.attributesReply = "\033[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    terminal.size = kSmallNoPixels;
+    const FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_EQ(run.status, 0);
+
+    const CellScreen screen = ReplayCells(run.screen, 80, 24);
+    EXPECT_EQ(screen.scrolled, 0);
+    EXPECT_EQ(screen.unknown, std::vector<std::string>{});
+
+    // The text on top stays readable.
+    EXPECT_EQ(screen.RowText(0), "");
+    EXPECT_EQ(screen.RowText(1).rfind("u16XPos=349=X:4.985714", 0), 0u) << screen.RowText(1);
+    EXPECT_EQ(screen.RowText(2), "Sinus soll nur den Wertebereich zeigen");
+    EXPECT_EQ(screen.RowText(3), "Press any key to continue . . .");
+
+    constexpr int kTop = 5, kColumns = 36, kRows = 18;
+    constexpr std::uint32_t kYellow = 0xFFFF00, kMagenta = 0xFF00FF, kWhite = 0xFFFFFF;
+    // The picture is braille on black everywhere, nothing of it outside its area.
+    for (int r = 0; r < 24; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            const CellScreen::Cell& cell = screen.At(r, c);
+            const bool inside = r >= kTop && r < kTop + kRows && c < kColumns;
+            const bool braille = cell.text.size() == 3 && cell.text[0] == '\xe2';
+            EXPECT_EQ(braille, inside) << "row " << r << " column " << c;
+            if (inside) {
+                EXPECT_EQ(cell.background, 0u) << "row " << r << " column " << c;
+            }
+        }
+    }
+
+    struct Expected {
+        const char* what;
+        int row, column; // in the picture
+        std::uint32_t colour;
+        int dots; // these braille dots at least are lit
+        bool exact;
+    };
+    const Expected cells[] = {
+        {"horizontal axis, left", 9, 2, kYellow, 0x09, true},
+        {"horizontal axis, right", 9, 33, kYellow, 0x09, true},
+        {"vertical axis, top", 2, 18, kMagenta, 0x47, true},
+        {"vertical axis, bottom", 15, 18, kMagenta, 0x47, true},
+        {"sine at its highest", 0, 27, kWhite, 0x01, false},
+        {"sine at its lowest", 17, 9, kWhite, 0x40, false},
+        {"logistic, rising", 3, 20, kWhite, 0x80, false},
+        {"logistic, flat at the top", 1, 34, kWhite, 0x20, false},
+        {"empty", 12, 30, 0, 0, true},
+    };
+    for (const Expected& e : cells) {
+        const CellScreen::Cell& cell = screen.At(kTop + e.row, e.column);
+        ASSERT_EQ(cell.text.size(), 3u) << e.what;
+        const int dots = ((cell.text[1] & 0x03) << 6) | (cell.text[2] & 0x3f);
+        if (e.exact) {
+            EXPECT_EQ(dots, e.dots) << e.what;
+        } else {
+            EXPECT_EQ(dots & e.dots, e.dots) << e.what;
+        }
+        if (dots != 0) {
+            EXPECT_EQ(cell.foreground, e.colour) << e.what;
+        }
+    }
+}
+
+} // namespace

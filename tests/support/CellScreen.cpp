@@ -1,0 +1,229 @@
+#include "CellScreen.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+std::vector<int> Parameters(const std::string& body) {
+    std::vector<int> out;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = body.find(';', at);
+        const std::string field = body.substr(at, end == std::string::npos ? end : end - at);
+        out.push_back(field.empty() ? -1 : std::atoi(field.c_str()));
+        if (end == std::string::npos) {
+            return out;
+        }
+        at = end + 1;
+    }
+}
+
+struct Emulator {
+    CellScreen& screen;
+    int row = 0, column = 0;
+    bool pendingWrap = false;
+    std::uint32_t foreground = CellScreen::kDefault, background = CellScreen::kDefault;
+    int savedRow = 0, savedColumn = 0;
+    std::uint32_t savedForeground = CellScreen::kDefault, savedBackground = CellScreen::kDefault;
+
+    CellScreen::Cell& At(int r, int c) {
+        return screen.cells[static_cast<std::size_t>(r) * screen.columns + c];
+    }
+    void Erase(int r, int from, int to) {
+        for (int c = from; c < to; ++c) {
+            At(r, c) = CellScreen::Cell{" ", CellScreen::kDefault, background};
+        }
+    }
+    void LineFeed() {
+        if (row + 1 < screen.rows) {
+            ++row;
+            return;
+        }
+        screen.cells.erase(screen.cells.begin(), screen.cells.begin() + screen.columns);
+        screen.cells.resize(screen.cells.size() + screen.columns);
+        Erase(screen.rows - 1, 0, screen.columns);
+        ++screen.scrolled;
+    }
+    void Print(const std::string& character) {
+        if (pendingWrap) {
+            column = 0;
+            LineFeed();
+            pendingWrap = false;
+        }
+        At(row, column) = CellScreen::Cell{character, foreground, background};
+        if (column + 1 < screen.columns) {
+            ++column;
+        } else {
+            pendingWrap = true;
+        }
+    }
+    void MoveTo(int r, int c) {
+        row = std::clamp(r, 0, screen.rows - 1);
+        column = std::clamp(c, 0, screen.columns - 1);
+        pendingWrap = false;
+    }
+    // SGR: false when it holds something this screen does not know.
+    bool Rendition(const std::vector<int>& p) {
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const int code = p[i] < 0 ? 0 : p[i];
+            if (code == 0) {
+                foreground = background = CellScreen::kDefault;
+            } else if (code == 39) {
+                foreground = CellScreen::kDefault;
+            } else if (code == 49) {
+                background = CellScreen::kDefault;
+            } else if ((code == 38 || code == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+                const std::uint32_t colour = (std::uint32_t(p[i + 2]) << 16) |
+                                             (std::uint32_t(p[i + 3]) << 8) |
+                                             std::uint32_t(p[i + 4]);
+                (code == 38 ? foreground : background) = colour;
+                i += 4;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool Csi(const std::string& body, char final) {
+        const bool privateMode = !body.empty() && body[0] == '?';
+        const std::vector<int> p = Parameters(privateMode ? body.substr(1) : body);
+        auto arg = [&](std::size_t i, int otherwise) {
+            return i < p.size() && p[i] > 0 ? p[i] : otherwise;
+        };
+        if (privateMode) {
+            return final == 'h' || final == 'l';
+        }
+        switch (final) {
+        case 'H':
+        case 'f':
+            MoveTo(arg(0, 1) - 1, arg(1, 1) - 1);
+            return true;
+        case 'd':
+            MoveTo(arg(0, 1) - 1, column);
+            return true;
+        case 'G':
+            MoveTo(row, arg(0, 1) - 1);
+            return true;
+        case 'A':
+            MoveTo(row - arg(0, 1), column);
+            return true;
+        case 'B':
+            MoveTo(row + arg(0, 1), column);
+            return true;
+        case 'C':
+            MoveTo(row, column + arg(0, 1));
+            return true;
+        case 'D':
+            MoveTo(row, column - arg(0, 1));
+            return true;
+        case 'J': {
+            const int mode = p[0] < 0 ? 0 : p[0];
+            if (mode == 3) {
+                return true; // scrollback only
+            }
+            const int from = mode == 0 ? row : 0, to = mode == 1 ? row + 1 : screen.rows;
+            for (int r = from; r < to; ++r) {
+                Erase(r, r == row && mode == 0 ? column : 0,
+                      r == row && mode == 1 ? column + 1 : screen.columns);
+            }
+            return mode <= 2;
+        }
+        case 'K': {
+            const int mode = p[0] < 0 ? 0 : p[0];
+            Erase(row, mode == 0 ? column : 0, mode == 1 ? column + 1 : screen.columns);
+            return mode <= 2;
+        }
+        case 'm':
+            return Rendition(p);
+        case 't':
+            return true; // window operations
+        case 'c':
+            return true; // the device attributes are asked: the answer goes to the input
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+std::string CellScreen::RowText(int row) const {
+    std::string text;
+    for (int c = 0; c < columns; ++c) {
+        text += At(row, c).text;
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+CellScreen ReplayCells(const std::string& output, int columns, int rows) {
+    CellScreen screen;
+    screen.columns = columns;
+    screen.rows = rows;
+    screen.cells.resize(static_cast<std::size_t>(columns) * rows);
+    Emulator terminal{screen};
+    std::size_t i = 0;
+    while (i < output.size()) {
+        const unsigned char byte = static_cast<unsigned char>(output[i]);
+        if (byte == 0x1b && i + 1 < output.size()) {
+            const char kind = output[i + 1];
+            if (kind == '7') {
+                terminal.savedRow = terminal.row;
+                terminal.savedColumn = terminal.column;
+                terminal.savedForeground = terminal.foreground;
+                terminal.savedBackground = terminal.background;
+                i += 2;
+            } else if (kind == '8') {
+                terminal.MoveTo(terminal.savedRow, terminal.savedColumn);
+                terminal.foreground = terminal.savedForeground;
+                terminal.background = terminal.savedBackground;
+                i += 2;
+            } else if (kind == '[') {
+                std::size_t end = i + 2;
+                while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7e)) {
+                    ++end;
+                }
+                if (end == output.size()) {
+                    break;
+                }
+                const std::string body = output.substr(i + 2, end - i - 2);
+                if (!terminal.Csi(body, output[end])) {
+                    screen.unknown.push_back(output.substr(i, end + 1 - i));
+                }
+                i = end + 1;
+            } else if (kind == ']' || kind == 'P' || kind == '_') {
+                const std::size_t st = output.find("\033\\", i + 2);
+                const std::size_t bel = kind == ']' ? output.find('\a', i + 2) : std::string::npos;
+                const std::size_t end = std::min(st, bel);
+                if (end == std::string::npos) {
+                    break;
+                }
+                i = end + (end == st ? 2 : 1);
+            } else {
+                screen.unknown.push_back(output.substr(i, 2));
+                i += 2;
+            }
+            continue;
+        }
+        if (byte == '\r') {
+            terminal.MoveTo(terminal.row, 0);
+        } else if (byte == '\n') {
+            terminal.pendingWrap = false;
+            terminal.LineFeed();
+        } else if (byte == '\b') {
+            terminal.MoveTo(terminal.row, terminal.column - 1);
+        } else if (byte == '\a') {
+            // the bell shows nothing
+        } else if (byte >= 0x20 && byte != 0x7f) {
+            const std::size_t length = byte < 0x80 ? 1 : byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : 4;
+            terminal.Print(output.substr(i, length));
+            i += length;
+            continue;
+        } else {
+            screen.unknown.push_back(output.substr(i, 1));
+        }
+        ++i;
+    }
+    return screen;
+}

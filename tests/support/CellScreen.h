@@ -1,0 +1,35 @@
+#ifndef KURVALINA_TESTS_CELL_SCREEN_H
+#define KURVALINA_TESTS_CELL_SCREEN_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The text cells a terminal would show after the given output: a small terminal that knows
+// printing with UTF-8 and auto-wrap, CR, LF with scrolling, BS, ESC 7 / ESC 8, the cursor moves
+// CSI H, f, d, G, A, B, C, D, the erases CSI J and K, and SGR 0, 39, 49, 38;2 and 48;2. Modes,
+// window operations and control strings (OSC, DCS, APC) are read and ignored; anything else is
+// counted as unknown.
+struct CellScreen {
+    static constexpr std::uint32_t kDefault = 0xFF000000; // the terminal's own colour
+
+    struct Cell {
+        std::string text = " ";                                     // one character, UTF-8
+        std::uint32_t foreground = kDefault, background = kDefault; // 0xRRGGBB or kDefault
+    };
+
+    int columns = 0, rows = 0;
+    std::vector<Cell> cells;
+    int scrolled = 0;                 // lines scrolled off the top
+    std::vector<std::string> unknown; // sequences this screen does not interpret
+
+    const Cell& At(int row, int column) const {
+        return cells[static_cast<std::size_t>(row) * columns + column];
+    }
+    // The row's characters, trailing spaces removed.
+    std::string RowText(int row) const;
+};
+
+CellScreen ReplayCells(const std::string& output, int columns, int rows);
+
+#endif

@@ -1,0 +1,210 @@
+#include "KittyScreen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+std::string DecodeBase64(const std::string& text) {
+    char dir[] = "/tmp/kittyscreenXXXXXX";
+    if (::mkdtemp(dir) == nullptr) {
+        return {};
+    }
+    const std::string in = std::string(dir) + "/in.b64", out = std::string(dir) + "/out.bin";
+    std::ofstream(in, std::ios::binary) << text;
+    const std::string command = "base64 -d " + in + " > " + out + " 2>/dev/null";
+    std::string bytes;
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream file(out, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    ::unlink(in.c_str());
+    ::unlink(out.c_str());
+    ::rmdir(dir);
+    return bytes;
+}
+
+int Number(const std::map<std::string, std::string>& keys, const std::string& name) {
+    auto found = keys.find(name);
+    return found == keys.end() ? 0 : std::atoi(found->second.c_str());
+}
+
+} // namespace
+
+std::string KittyCommand::Key(const std::string& name) const {
+    auto found = keys.find(name);
+    return found == keys.end() ? std::string() : found->second;
+}
+
+std::vector<KittyCommand> KittyCommands(const std::string& output) {
+    std::vector<KittyCommand> commands;
+    for (std::size_t i = output.find("\033_G"); i != std::string::npos;
+         i = output.find("\033_G", i)) {
+        const std::size_t end = output.find("\033\\", i);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::string body = output.substr(i + 3, end - i - 3);
+        i = end + 2;
+        KittyCommand command;
+        const std::size_t semicolon = body.find(';');
+        std::string keys = body.substr(0, semicolon);
+        if (semicolon != std::string::npos) {
+            command.payload = body.substr(semicolon + 1);
+        }
+        std::size_t at = 0;
+        while (at < keys.size()) {
+            std::size_t comma = keys.find(',', at);
+            if (comma == std::string::npos) {
+                comma = keys.size();
+            }
+            const std::string pair = keys.substr(at, comma - at);
+            const std::size_t equals = pair.find('=');
+            command.keys[pair.substr(0, equals)] =
+                equals == std::string::npos ? std::string() : pair.substr(equals + 1);
+            at = comma + 1;
+        }
+        commands.push_back(std::move(command));
+    }
+    return commands;
+}
+
+RgbImage DecodeKittyImage(const std::map<std::string, std::string>& keys,
+                          const std::string& base64) {
+    const std::string data = DecodeBase64(base64);
+    const int format = keys.count("f") ? Number(keys, "f") : 32;
+    if (format == 100) {
+        return ReadPng(data);
+    }
+    const int channels = format == 24 ? 3 : 4;
+    RgbImage image;
+    image.width = Number(keys, "s");
+    image.height = Number(keys, "v");
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(image.width) * image.height * channels);
+    if (keys.count("o") && keys.at("o") == "z") {
+        uLongf size = static_cast<uLongf>(raw.size());
+        if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(data.data()),
+                       static_cast<uLong>(data.size())) != Z_OK ||
+            size != raw.size()) {
+            return {};
+        }
+    } else if (data.size() == raw.size()) {
+        raw.assign(data.begin(), data.end());
+    } else {
+        return {};
+    }
+    for (std::size_t p = 0; p < raw.size(); p += channels) {
+        image.rgb.insert(image.rgb.end(), raw.begin() + p, raw.begin() + p + 3);
+    }
+    return image;
+}
+
+KittyScreen ReplayKitty(const std::string& output, int cellWidth, int cellHeight, int width,
+                        int height) {
+    KittyScreen screen;
+    screen.width = width;
+    screen.height = height;
+    // What is on screen, oldest first: the transmission's index and its id.
+    std::vector<std::pair<std::size_t, std::string>> shown;
+    int row = 0, column = 0, savedRow = 0, savedColumn = 0;
+    KittyScreen::Transmission pending;
+    std::string pendingData;
+    bool inTransmission = false;
+    std::size_t i = 0;
+    while ((i = output.find('\033', i)) != std::string::npos && i + 1 < output.size()) {
+        const char kind = output[i + 1];
+        if (kind == '7' || kind == '8') {
+            if (kind == '7') {
+                savedRow = row;
+                savedColumn = column;
+            } else {
+                row = savedRow;
+                column = savedColumn;
+            }
+            i += 2;
+            continue;
+        }
+        if (kind == '[') {
+            std::size_t end = output.find_first_of(
+                "@ABCDEFGHIJKLMNOPQRSTUVWXYZ`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
+            if (end == std::string::npos) {
+                break;
+            }
+            if (output[end] == 'H') {
+                int r = 1, c = 1;
+                std::sscanf(output.c_str() + i + 2, "%d;%d", &r, &c);
+                row = r - 1;
+                column = c - 1;
+            }
+            i = end + 1;
+            continue;
+        }
+        if (kind != '_') {
+            i += 2;
+            continue;
+        }
+        const std::size_t end = output.find("\033\\", i);
+        if (end == std::string::npos) {
+            break;
+        }
+        std::vector<KittyCommand> one = KittyCommands(output.substr(i, end + 2 - i));
+        const std::size_t bytes = end + 2 - i;
+        i = end + 2;
+        if (one.empty()) {
+            continue;
+        }
+        const KittyCommand& command = one.front();
+        if (!inTransmission && command.Key("a") == "d") {
+            ++screen.deletions;
+            const std::string what = command.Key("d");
+            if (what.empty() || what == "a" || what == "A") {
+                shown.clear();
+            } else if (what == "i" || what == "I") {
+                std::erase_if(shown, [&](const auto& s) { return s.second == command.Key("i"); });
+            }
+            continue;
+        }
+        if (!inTransmission && command.Key("a") != "T" && command.Key("a") != "t") {
+            continue; // a query, or a placement of data sent before: nothing new to show
+        }
+        if (!inTransmission) {
+            pending = {};
+            pending.keys = command.keys;
+            pending.row = row;
+            pending.column = column;
+            pendingData.clear();
+            inTransmission = true;
+        }
+        ++pending.chunks;
+        pending.bytes += bytes;
+        pendingData += command.payload;
+        if (command.Key("m") != "1") {
+            inTransmission = false;
+            pending.image = DecodeKittyImage(pending.keys, pendingData);
+            if (pending.image.width == 0) {
+                screen.decodeFailed = true;
+            }
+            const std::string id = pending.keys.count("i") ? pending.keys.at("i") : "";
+            std::erase_if(shown, [&](const auto& s) { return !id.empty() && s.second == id; });
+            shown.emplace_back(screen.transmissions.size(), id);
+            screen.transmissions.push_back(std::move(pending));
+        }
+    }
+    screen.pixels.assign(static_cast<std::size_t>(width) * height, KittyScreen::kUntouched);
+    for (const auto& [index, id] : shown) {
+        const KittyScreen::Transmission& t = screen.transmissions[index];
+        const int left = t.column * cellWidth, top = t.row * cellHeight;
+        for (int y = 0; y < t.image.height && top + y < height; ++y) {
+            for (int x = 0; x < t.image.width && left + x < width; ++x) {
+                screen.pixels[static_cast<std::size_t>(top + y) * width + left + x] =
+                    t.image.At(x, y);
+            }
+        }
+    }
+    return screen;
+}
