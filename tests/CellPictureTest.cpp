@@ -1,0 +1,220 @@
+// The text-cell picture: where it goes, which dots and colours its cells get, and that frames
+// send only what changed yet leave the screen showing the whole picture.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "CellPicture.h"
+#include "CellScreen.h"
+
+namespace {
+
+using Layout = CellPicture::Layout;
+
+struct LayoutCase {
+    int columns, rows;
+    Layout layout;
+};
+
+TEST(CellPictureLayout, FitsBelowTheTextAndAboveTheLastRow) {
+    const LayoutCase cases[] = {
+        {80, 24, {5, 0, 36, 18, 72}},
+        {0, 0, {5, 0, 36, 18, 72}}, // unknown: 80 × 24
+        {80, 0, {5, 0, 36, 18, 72}},
+        {122, 57, {5, 0, 102, 51, 204}},
+        {30, 40, {5, 0, 30, 15, 60}},
+        {37, 100, {5, 0, 37, 19, 74}},      // an odd number of dots leaves half the last column
+        {1000, 300, {5, 0, 350, 175, 700}}, // never more dots than pixels
+        {80, 7, {5, 0, 2, 1, 4}},
+        {1, 24, {5, 0, 1, 1, 2}},
+        {80, 6, {}}, // no row left between the text and the last row
+        {0, 3, {5, 0, 36, 18, 72}},
+    };
+    for (const LayoutCase& c : cases) {
+        EXPECT_EQ(CellPicture::LayoutFor({c.columns, c.rows, 0, 0}), c.layout)
+            << c.columns << " × " << c.rows;
+    }
+}
+
+TEST(CellPictureLayout, IsTheLargestThatFitsForEveryWindow) {
+    for (int columns = 1; columns <= 400; columns += 7) {
+        for (int rows = 1; rows <= 200; rows += 3) {
+            const Layout layout = CellPicture::LayoutFor({columns, rows, 0, 0});
+            const int freeRows = rows - CellPicture::kTextRows - 1;
+            if (freeRows <= 0) {
+                EXPECT_TRUE(layout.Empty()) << columns << " × " << rows;
+                continue;
+            }
+            EXPECT_EQ(layout.top, CellPicture::kTextRows);
+            EXPECT_LE(layout.left + layout.columns, columns);
+            EXPECT_LE(layout.top + layout.rows, rows - 1) << "the last row stays free";
+            EXPECT_EQ(layout.columns, (layout.dots + 1) / 2);
+            EXPECT_EQ(layout.rows, (layout.dots + 3) / 4);
+            EXPECT_TRUE(layout.dots == 700 || layout.dots == columns * 2 ||
+                        layout.dots == freeRows * 4)
+                << columns << " × " << rows << " could hold more";
+        }
+    }
+}
+
+// 70 × 70 dots: every dot covers 10 × 10 pixels, 35 × 18 cells.
+class CellPictureOf70Dots : public testing::Test {
+  protected:
+    const Layout layout_{5, 0, 35, 18, 70};
+    PixelSurface surface_;
+    std::vector<CellPicture::Cell> cells_;
+    std::vector<std::uint32_t> counts_;
+
+    const CellPicture::Cell& Compute(int row, int column) {
+        CellPicture::Compute(surface_, layout_, cells_, counts_);
+        return cells_[static_cast<std::size_t>(row) * layout_.columns + column];
+    }
+};
+
+TEST_F(CellPictureOf70Dots, EachPixelLightsTheBrailleDotThatCoversIt) {
+    struct DotCase {
+        int x, y, row, column;
+        std::uint8_t dots;
+    };
+    const DotCase cases[] = {
+        {0, 0, 0, 0, 0x01},       {9, 9, 0, 0, 0x01},      {10, 0, 0, 0, 0x08},
+        {0, 10, 0, 0, 0x02},      {0, 20, 0, 0, 0x04},     {15, 25, 0, 0, 0x20},
+        {0, 30, 0, 0, 0x40},      {19, 39, 0, 0, 0x80},    {20, 40, 1, 1, 0x01},
+        {699, 699, 17, 34, 0x10}, {350, 350, 8, 17, 0x80},
+    };
+    for (const DotCase& c : cases) {
+        surface_.Clear();
+        surface_.Set(c.x, c.y, 0xffffff);
+        CellPicture::Compute(surface_, layout_, cells_, counts_);
+        for (int r = 0; r < layout_.rows; ++r) {
+            for (int col = 0; col < layout_.columns; ++col) {
+                const CellPicture::Cell& cell =
+                    cells_[static_cast<std::size_t>(r) * layout_.columns + col];
+                const bool here = r == c.row && col == c.column;
+                EXPECT_EQ(cell.dots, here ? c.dots : 0)
+                    << "pixel (" << c.x << ", " << c.y << "), cell " << r << ", " << col;
+                EXPECT_EQ(cell.colour, here ? 0xffffffu : 0u);
+            }
+        }
+    }
+}
+
+TEST_F(CellPictureOf70Dots, ACellTakesTheColourOfMostOfItsPixels) {
+    surface_.Set(100, 100, 0x00ff00); // drawn first, elsewhere: green is palette entry 1
+    surface_.Set(0, 0, 0x0000ff);
+    surface_.Set(1, 0, 0x0000ff);
+    surface_.Set(2, 0, 0x0000ff);
+    surface_.Set(0, 39, 0x00ff00);
+    surface_.Set(19, 39, 0x00ff00);
+    EXPECT_EQ(Compute(0, 0).colour, 0x0000ffu) << "three red pixels against two green";
+    EXPECT_EQ(Compute(0, 0).dots, 0x01 | 0x40 | 0x80);
+
+    surface_.Set(18, 38, 0x00ff00);
+    EXPECT_EQ(Compute(0, 0).colour, 0x00ff00u) << "a tie goes to the colour drawn first";
+    surface_.Set(17, 37, 0x00ff00);
+    EXPECT_EQ(Compute(0, 0).colour, 0x00ff00u);
+}
+
+TEST_F(CellPictureOf70Dots, AThinLineSurvivesScalingDown) {
+    for (int x = 0; x < 700; ++x) {
+        surface_.Set(x, 355, 0x00ffff);
+    }
+    CellPicture::Compute(surface_, layout_, cells_, counts_);
+    for (int c = 0; c < layout_.columns; ++c) {
+        EXPECT_EQ(cells_[8 * layout_.columns + c].dots, 0x40 | 0x80) << "column " << c;
+    }
+}
+
+std::size_t CountBraille(const std::string& out) {
+    std::size_t n = 0;
+    for (std::size_t i = out.find("\xe2"); i != std::string::npos; i = out.find("\xe2", i + 1)) {
+        n += static_cast<unsigned char>(out[i + 1]) >= 0xa0 &&
+             static_cast<unsigned char>(out[i + 1]) <= 0xa3;
+    }
+    return n;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(CellPictureOf70Dots, FramesSendOnlyTheCellsThatChanged) {
+    CellPicture picture;
+    std::string out;
+    picture.Encode(surface_, layout_, out);
+    EXPECT_EQ(CountBraille(out), 35u * 18u) << "the first frame paints the whole black area";
+    EXPECT_EQ(out.rfind("\0337\033[0;48;2;0;0;0m", 0), 0u);
+    EXPECT_EQ(out.substr(out.size() - 6), "\033[0m\0338");
+    EXPECT_EQ(Count(out, "38;2;"), 0u) << "blank cells need no colour";
+
+    out.clear();
+    picture.Encode(surface_, layout_, out);
+    EXPECT_EQ(out, "") << "nothing changed";
+
+    // Two neighbouring cells in one colour, one further on in another.
+    surface_.Set(25, 45, 0xff8000);
+    surface_.Set(45, 45, 0xff8000);
+    surface_.Set(605, 45, 0x0000ff);
+    out.clear();
+    picture.Encode(surface_, layout_, out);
+    EXPECT_EQ(CountBraille(out), 3u);
+    EXPECT_EQ(Count(out, "\033[7;2H"), 1u) << "picture row 1 is screen row 7 (1-based)";
+    EXPECT_EQ(Count(out, "H"), 2u) << "the neighbour follows without a cursor move";
+    EXPECT_EQ(Count(out, "\033[38;2;0;128;255m"), 1u) << "one colour escape for both";
+    EXPECT_EQ(Count(out, "\033[38;2;255;0;0m"), 1u);
+    EXPECT_EQ(out.substr(out.size() - 6), "\033[0m\0338");
+
+    out.clear();
+    picture.Forget();
+    picture.Encode(surface_, layout_, out);
+    EXPECT_EQ(CountBraille(out), 35u * 18u) << "after Forget everything goes again";
+
+    out.clear();
+    const Layout smaller{5, 0, 20, 10, 40};
+    picture.Encode(surface_, smaller, out);
+    EXPECT_EQ(CountBraille(out), 20u * 10u) << "a new layout sends every cell";
+}
+
+// Frames replayed one after the other leave the screen showing exactly the current picture.
+TEST_F(CellPictureOf70Dots, TheScreenAddsUpToThePicture) {
+    CellPicture picture;
+    std::string out;
+    std::mt19937 random(3);
+    const std::uint32_t colours[] = {0x00ffff, 0xff00ff, 0xffffff, 0x123456};
+    for (int frame = 0; frame < 12; ++frame) {
+        for (int i = 0; i < 40; ++i) {
+            surface_.Set(static_cast<int>(random() % 700), static_cast<int>(random() % 700),
+                         colours[random() % 4]);
+        }
+        picture.Encode(surface_, layout_, out);
+    }
+    const CellScreen screen = ReplayCells(out, 40, 24);
+    EXPECT_EQ(screen.unknown, std::vector<std::string>{});
+    EXPECT_EQ(screen.scrolled, 0);
+    CellPicture::Compute(surface_, layout_, cells_, counts_);
+    for (int r = 0; r < layout_.rows; ++r) {
+        for (int c = 0; c < layout_.columns; ++c) {
+            const CellPicture::Cell& want =
+                cells_[static_cast<std::size_t>(r) * layout_.columns + c];
+            const CellScreen::Cell& shown = screen.At(layout_.top + r, c);
+            ASSERT_EQ(shown.text.size(), 3u);
+            const int dots = ((shown.text[1] & 0x03) << 6) | (shown.text[2] & 0x3f);
+            EXPECT_EQ(dots, want.dots) << "cell " << r << ", " << c;
+            EXPECT_EQ(shown.background, 0u);
+            if (want.dots != 0) {
+                const std::uint32_t rgb = ((want.colour & 0xff) << 16) | (want.colour & 0xff00) |
+                                          ((want.colour >> 16) & 0xff);
+                EXPECT_EQ(shown.foreground, rgb) << "cell " << r << ", " << c;
+            }
+        }
+    }
+    EXPECT_EQ(screen.At(0, 0).text, " ") << "the rows above stay as they were";
+    EXPECT_EQ(screen.At(0, 0).background, CellScreen::kDefault);
+}
+
+} // namespace
