@@ -11,10 +11,10 @@
 namespace {
 
 bool Same(const ParsedInput& a, const ParsedInput& b) {
-    return a.keys == b.keys && a.caps.answered == b.caps.answered &&
-           a.caps.sixel == b.caps.sixel && a.caps.kitty == b.caps.kitty &&
-           a.caps.cellWidth == b.caps.cellWidth && a.caps.cellHeight == b.caps.cellHeight &&
-           a.caps.areaWidth == b.caps.areaWidth && a.caps.areaHeight == b.caps.areaHeight;
+    return a.keys == b.keys && a.caps.answered == b.caps.answered && a.caps.sixel == b.caps.sixel &&
+           a.caps.kitty == b.caps.kitty && a.caps.cellWidth == b.caps.cellWidth &&
+           a.caps.cellHeight == b.caps.cellHeight && a.caps.areaWidth == b.caps.areaWidth &&
+           a.caps.areaHeight == b.caps.areaHeight;
 }
 
 } // namespace
