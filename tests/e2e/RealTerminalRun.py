@@ -11,10 +11,12 @@ import argparse
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 SKIP = 77
@@ -82,11 +84,19 @@ class Processes:
                     process.wait(timeout=5)
 
 
-def read_pid(path):
+def read_text(path):
+    """The file's text, '' while it does not exist."""
     try:
         with open(path) as f:
-            return int(f.read().strip())
-    except (OSError, ValueError):
+            return f.read()
+    except OSError:
+        return ""
+
+
+def read_pid(path):
+    try:
+        return int(read_text(path).strip())
+    except ValueError:
         return None
 
 
@@ -261,78 +271,54 @@ def covered_cells(lines):
 
 def cursor_shown(shot, origin, cell, row, col):
     """Whether the cell shows a block cursor: nearly all of it differs from the background,
-    taken from the last cell of that row."""
+    taken from a blank cell further right."""
     ox, oy = origin
     cw, ch = cell
-    background = pixel(shot, ox + 100 * cw + 1, oy + row * ch + 1)
+    background = pixel(shot, ox + (col + 3) * cw + 1, oy + row * ch + 1)
     x0, y0 = ox + col * cw, oy + row * ch
     painted = sum(pixel(shot, x, y) != background
                   for y in range(y0, y0 + ch) for x in range(x0, x0 + cw))
     return painted >= 0.9 * cw * ch
 
 
-class XtermRun:
-    """xterm with sixel graphics: it moves and sizes its window on request, rings the bell as
-    the urgency hint and dumps its screen's text to a file on a key of its own (F12)."""
+class TerminalRun:
+    """A terminal emulator on the virtual display, as the run drives and reads it."""
 
-    name = "xterm"
-    tools = ["Xvfb", "xterm", "xdotool", "xprop", "xwininfo", "import"]
-    cell = (6, 13)  # the font pinned at launch
-    border = 2  # the internal border, pinned at launch
+    name = ""
+    tools = []
 
-    def __init__(self, checks, processes, out, env):
+    def __init__(self, checks, processes, out, private, env):
         self.checks = checks
         self.processes = processes
-        self.out = out
+        self.out = out  # kept after the run
+        self.private = private  # removed after the run
         self.env = env
+        self.window = None
         self.dumps = 0
 
-    def start(self, command):
-        self.terminal = self.processes.start("xterm", [
-            "xterm", "-ti", "vt340", "-fn", "6x13", "-b", str(self.border), "-T", TITLE_BEFORE,
-            "-xrm", "XTerm*allowWindowOps: true",
-            "-xrm", "XTerm*numColorRegisters: 256",
-            "-xrm", "XTerm*bellIsUrgent: true",
-            "-xrm", "XTerm*printFileImmediate: " + os.path.join(self.out, "dump"),
-            "-xrm", "XTerm*printOptsImmediate: 1",
-            "-xrm", "XTerm*printAttributes: 0",
-            "-xrm", "XTerm*VT100.translations: #override <Key>F12: print-immediate()",
-            "-e"] + command, env=self.env, cwd=self.out, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        self.window = wait_for(
-            lambda: tool(self.env, "xdotool", "search", "--pid", str(self.terminal.pid)).split(),
+    def find_window(self, process):
+        windows = wait_for(
+            lambda: tool(self.env, "xdotool", "search", "--pid", str(process.pid)).split(),
             START_TIMEOUT)
-        if not self.window:
-            raise RuntimeError("no xterm window appeared within %gs" % START_TIMEOUT)
-        self.window = self.window[0]
+        if not windows:
+            raise RuntimeError("no %s window appeared within %gs" % (self.name, START_TIMEOUT))
+        self.window = windows[0]
 
     def title(self):
         return tool(self.env, "xdotool", "getwindowname", self.window).rstrip("\n")
 
-    def bell_rang(self):
-        return "urgency hint bit is set" in tool(self.env, "xprop", "-id", self.window, "WM_HINTS")
-
-    def text_window(self):
-        """The child window the text is drawn in: (id, absolute x, absolute y, width, height)."""
-        tree = tool(self.env, "xwininfo", "-id", self.window, "-tree")
-        match = re.search(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)",
-                          tree, re.M)
-        if not match:
+    def window_geometry(self):
+        """(absolute x, absolute y, width, height) of the terminal's top-level window."""
+        info = tool(self.env, "xwininfo", "-id", self.window)
+        fields = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)",
+                                 info, re.M))
+        if len(fields) != 4:
             return None
-        child, width, height, x, y = match.groups()
-        return child, int(x), int(y), int(width), int(height)
+        return tuple(int(fields[k]) for k in
+                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def check_window(self):
-        geometry = tool(self.env, "xdotool", "getwindowgeometry", self.window)
-        self.checks.expect("Position: 100,10 " in geometry,
-                           "xterm: the window was moved to (100, 10): %r" % geometry)
-        text = self.text_window()
-        self.checks.expect(text is not None and text[3:] == (734, 742),
-                           "xterm: the text area was sized to 734 x 742: %r" % (text,))
-
-    def origin(self):
-        text = self.text_window()
-        return (text[1] + self.border, text[2] + self.border) if text else (-1, -1)
+        pass
 
     def focus(self):
         tool(self.env, "xdotool", "windowfocus", "--sync", self.window)
@@ -344,18 +330,81 @@ class XtermRun:
         tool(self.env, "xdotool", "type", "--delay", "10", text)
         self.key("Return")
 
+    def save_window(self, path):
+        tool(self.env, "import", "-window", self.window, "png:" + path)
+
+    def keep_text(self, text):
+        """Keeps a copy of the screen's text and returns its lines, trailing blank lines left
+        off."""
+        self.dumps += 1
+        with open(os.path.join(self.out, "screen-%d.txt" % self.dumps), "w") as f:
+            f.write(text)
+        lines = text.split("\n")
+        while lines and lines[-1] == "":
+            lines.pop()
+        return lines
+
+
+class XtermRun(TerminalRun):
+    """xterm with sixel graphics: it moves and sizes its window on request, rings the bell as
+    the urgency hint and dumps its screen's text to a file on a key of its own (F12)."""
+
+    name = "xterm"
+    tools = ["Xvfb", "xterm", "xdotool", "xprop", "xwininfo", "import"]
+    border = 2  # the internal border, pinned at launch
+    cell = (6, 13)  # the font pinned at launch
+
+    def start(self, command):
+        process = self.processes.start("xterm", [
+            "xterm", "-ti", "vt340", "-fn", "6x13", "-b", str(self.border),
+            "-xrm", "XTerm*allowWindowOps: true",
+            "-xrm", "XTerm*numColorRegisters: 256",
+            "-xrm", "XTerm*bellIsUrgent: true",
+            "-xrm", "XTerm*printFileImmediate: " + os.path.join(self.private, "dump"),
+            "-xrm", "XTerm*printOptsImmediate: 1",
+            "-xrm", "XTerm*printAttributes: 0",
+            "-xrm", "XTerm*VT100.translations: #override <Key>F12: print-immediate()",
+            "-e"] + command, env=self.env, cwd=self.out, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        self.find_window(process)
+
+    def bell_rang(self):
+        return "urgency hint bit is set" in tool(self.env, "xprop", "-id", self.window, "WM_HINTS")
+
+    def text_window(self):
+        """The child window the text is drawn in: (absolute x, absolute y, width, height)."""
+        tree = tool(self.env, "xwininfo", "-id", self.window, "-tree")
+        match = re.search(r"^\s+0x[0-9a-f]+ .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)",
+                          tree, re.M)
+        if not match:
+            return None
+        width, height, x, y = (int(v) for v in match.groups())
+        return x, y, width, height
+
+    def check_window(self):
+        geometry = self.window_geometry()
+        self.checks.expect(geometry is not None and geometry[:2] == (100, 10),
+                           "xterm: the window was moved to (100, 10): %r" % (geometry,))
+        text = self.text_window()
+        self.checks.expect(text is not None and text[2:] == (734, 742),
+                           "xterm: the text area was sized to 734 x 742: %r" % (text,))
+
+    def origin(self):
+        text = self.text_window()
+        return (text[0] + self.border, text[1] + self.border) if text else (-1, -1)
+
     def screen_text(self):
-        """The visible screen's lines (trailing cells never written are left off), or None."""
-        for name in os.listdir(self.out):
-            if name.startswith("dump2"):
-                os.replace(os.path.join(self.out, name), os.path.join(self.out, "old-" + name))
+        """The visible screen's lines, or None. Cells never written are left off the end of
+        each line; written blanks stay."""
+        for name in os.listdir(self.private):
+            os.remove(os.path.join(self.private, name))
         self.key("F12")
 
         def finished_dump():
-            names = [n for n in os.listdir(self.out) if n.startswith("dump2")]
+            names = [n for n in os.listdir(self.private) if n.startswith("dump")]
             if not names:
                 return None
-            path = os.path.join(self.out, names[0])
+            path = os.path.join(self.private, names[0])
             size = os.path.getsize(path)
             time.sleep(0.1)
             return path if size > 0 and os.path.getsize(path) == size else None
@@ -363,24 +412,81 @@ class XtermRun:
         path = wait_for(finished_dump, STEP_TIMEOUT)
         if path is None:
             return None
-        self.dumps += 1
-        kept = os.path.join(self.out, "screen-%d.txt" % self.dumps)
-        os.replace(path, kept)
-        with open(kept, encoding="utf-8", errors="replace") as f:
-            lines = f.read().split("\n")
-        while lines and lines[-1] == "":
-            lines.pop()
-        return lines
-
-    def save_window(self, path):
-        tool(self.env, "import", "-window", self.window, "png:" + path)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return self.keep_text(f.read())
 
 
-def run(terminal_class, args, checks, processes):
+class KittyRun(TerminalRun):
+    """kitty with its graphics protocol: it refuses window moves and sizes, so the window is
+    sized at launch; the bell runs a command, and its remote control hands out the screen's
+    text."""
+
+    name = "kitty"
+    tools = ["Xvfb", "kitty", "xdotool", "xwininfo", "import"]
+
+    def start(self, command):
+        home = os.path.join(self.private, "home")
+        runtime = os.path.join(self.private, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        # A home of its own: no user configuration, caches or sessions.
+        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                        XDG_CACHE_HOME=os.path.join(home, "cache"),
+                        XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=runtime,
+                        LIBGL_ALWAYS_SOFTWARE="1")
+        self.socket = "unix:" + os.path.join(self.private, "kitty.socket")
+        self.bell_path = os.path.join(self.out, "bell")
+        ring = "sh -c " + shlex.quote("echo rang >> " + shlex.quote(self.bell_path))
+        process = self.processes.start("kitty", [
+            "kitty", "--config", "NONE", "--listen-on", self.socket,
+            "-o", "linux_display_server=x11",
+            "-o", "placement_strategy=top-left",
+            "-o", "remember_window_size=no",
+            "-o", "initial_window_width=734",
+            "-o", "initial_window_height=742",
+            "-o", "window_padding_width=0",
+            "-o", "allow_remote_control=yes",
+            "-o", "enable_audio_bell=no",
+            "-o", "command_on_bell=" + ring,
+            "-o", "cursor_blink_interval=0",
+            "-o", "update_check_interval=0",
+            "--directory", self.out] + command, env=self.env, cwd=self.out,
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "kitty.log"), "w"))
+        self.find_window(process)
+
+    def bell_rang(self):
+        return os.path.exists(self.bell_path)
+
+    def origin(self):
+        geometry = self.window_geometry()
+        return geometry[:2] if geometry else (-1, -1)
+
+    @property
+    def cell(self):
+        """The window holds whole cells: its size over the rows and columns the shell saw."""
+        geometry = self.window_geometry()
+        try:
+            with open(os.path.join(self.out, "size")) as f:
+                rows, columns = (int(v) for v in f.read().split())
+        except (OSError, ValueError):
+            return (1, 1)
+        if not geometry or rows <= 0 or columns <= 0:
+            return (1, 1)
+        return (geometry[2] // columns, geometry[3] // rows)
+
+    def screen_text(self):
+        text = tool(self.env, "kitty", "@", "--to", self.socket, "get-text", "--extent",
+                    "screen")
+        return self.keep_text(text) if text else None
+
+
+def run(terminal_class, args, checks, processes, private):
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
     for name in os.listdir(out):
-        os.remove(os.path.join(out, name))
+        path = os.path.join(out, name)
+        if os.path.isfile(path):
+            os.remove(path)
 
     expected_path = os.path.join(out, "expected.ppm")
     subprocess.run([args.expected_picture, expected_path], check=True, timeout=TOOL_TIMEOUT)
@@ -389,7 +495,7 @@ def run(terminal_class, args, checks, processes):
         raise RuntimeError("the expected picture is %dx%d" % expected[:2])
 
     env = dict(os.environ)
-    for name in ("WINDOWID", "TMUX", "STY", "KITTY_WINDOW_ID", "WAYLAND_DISPLAY"):
+    for name in ("WINDOWID", "TMUX", "STY", "KITTY_WINDOW_ID", "KITTY_PID", "WAYLAND_DISPLAY"):
         env.pop(name, None)
     env["DISPLAY"] = start_xvfb(processes, 1280, 1024)
     checks.note("%s on display %s" % (terminal_class.name, env["DISPLAY"]))
@@ -397,23 +503,23 @@ def run(terminal_class, args, checks, processes):
     # the urgency hint.
     tool(env, "xdotool", "mousemove", "1279", "1023")
 
-    shell_pid = os.path.join(out, "shell.pid")
-    program_pid = os.path.join(out, "program.pid")
     status_path = os.path.join(out, "status")
-    stty_path = os.path.join(out, "stty")
-    processes.expect_pid_file(shell_pid, "sh")
-    processes.expect_pid_file(program_pid, os.path.basename(args.program)[:15])
-    # The program runs as the terminal's foreground job, its id and exit status reported in
-    # files; a shell then takes over the terminal to show that it is still usable.
-    script = (
-        'echo $$ > "$1"; '
-        'sh -c \'echo $$ > "$1"; exec "$2"\' sh "$2" "$3"; '
-        'echo $? > "$4"; '
-        'export PS1="$5"; exec sh -i')
-    terminal = terminal_class(checks, processes, out, env)
+    processes.expect_pid_file(os.path.join(out, "shell.pid"), "sh")
+    processes.expect_pid_file(os.path.join(out, "program.pid"),
+                              os.path.basename(args.program)[:15])
+    terminal = terminal_class(checks, processes, out, private, env)
+    terminal.start(["sh", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                       "RunInTerminal.sh"),
+                    os.path.abspath(args.program), TITLE_BEFORE, SHELL_PROMPT])
+
+    # The program starts once the terminal shows what the shell before it wrote, as when a
+    # person types its name: a terminal still busy starting up answers late.
+    ready = wait_for(lambda: terminal.title() == TITLE_BEFORE, START_TIMEOUT)
+    if not ready:
+        raise RuntimeError("the terminal never showed the shell's title %r" % TITLE_BEFORE)
     started = time.monotonic()
-    terminal.start(["sh", "-c", script, "sh", shell_pid, program_pid, args.program, status_path,
-                    SHELL_PROMPT])
+    with open(os.path.join(out, "go"), "w"):
+        pass
 
     checks.expect(wait_for(lambda: terminal.title() == "Kurvalina", START_TIMEOUT),
                   "%s: the window title becomes 'Kurvalina', it is %r" %
@@ -421,10 +527,11 @@ def run(terminal_class, args, checks, processes):
     # The bell rings after the whole picture has been sent, right before the prompt.
     rang = wait_for(terminal.bell_rang, DRAW_TIMEOUT)
     checks.expect(rang, "%s: the bell rang within %gs" % (terminal.name, DRAW_TIMEOUT))
-    checks.note("%s: bell after %.1fs" % (terminal.name, time.monotonic() - started))
+    checks.note("%s: bell %.1fs after the start" % (terminal.name, time.monotonic() - started))
     terminal.check_window()
 
     terminal.focus()
+
     def prompt_shown():
         text = terminal.screen_text()
         return text if text and PROMPT in text else None
@@ -455,11 +562,11 @@ def run(terminal_class, args, checks, processes):
     checks.expect(not os.path.exists(status_path),
                   "%s: the program waits for a key after the prompt" % terminal.name)
     terminal.key("x")
-    status = wait_for(lambda: os.path.exists(status_path) and open(status_path).read().strip(),
-                      STEP_TIMEOUT)
+    status = wait_for(lambda: read_text(status_path).strip(), STEP_TIMEOUT)
     checks.expect(status == "0", "%s: one key ends the program with exit status 0, got %r" %
                   (terminal.name, status))
-    checks.note("%s: whole run %.1fs" % (terminal.name, time.monotonic() - started))
+    checks.note("%s: key answered %.1fs after the start" %
+                (terminal.name, time.monotonic() - started))
 
     checks.expect(wait_for(lambda: terminal.title() == TITLE_BEFORE, STEP_TIMEOUT),
                   "%s: the title is back to %r, it is %r" %
@@ -469,24 +576,30 @@ def run(terminal_class, args, checks, processes):
     wait_for(lambda: SHELL_PROMPT.strip() in "".join(terminal.screen_text() or []), STEP_TIMEOUT,
              interval=0.3)
     terminal.type(command)
-    modes = wait_for(lambda: os.path.exists(stty_path) and open(stty_path).read(), STEP_TIMEOUT)
+    modes = wait_for(lambda: read_text(os.path.join(out, "stty")), STEP_TIMEOUT)
     checks.expect(modes and re.search(r"(^|\s)icanon\b", modes) and
                   re.search(r"(^|\s)echo\b", modes),
                   "%s: the shell afterwards reads lines with echo: %r" % (terminal.name, modes))
-    after = terminal.screen_text() or []
+    def command_done():
+        text = terminal.screen_text()
+        return text if text and "typed-ok" in text else None
+
+    after = wait_for(command_done, STEP_TIMEOUT, interval=0.3) or []
     checks.expect(SHELL_PROMPT + command in after and "typed-ok" in after,
                   "%s: the typed command is echoed and runs: %r" % (terminal.name, after[-4:]))
 
     # A cleared screen puts the shell prompt on row 1 with the cursor right after it.
     terminal.type("printf '\\033[H\\033[2J'")
+
     def cursor_after_prompt():
-        shot = screenshot(env, shot_path)
+        shot = screenshot(env, os.path.join(out, "after.ppm"))
         return shot and cursor_shown(shot, terminal.origin(), terminal.cell, 0, len(SHELL_PROMPT))
 
-    checks.expect(wait_for(cursor_after_prompt, STEP_TIMEOUT, interval=0.3), "%s: the cursor shows again after the run" % terminal.name)
+    checks.expect(wait_for(cursor_after_prompt, STEP_TIMEOUT, interval=0.3),
+                  "%s: the cursor shows again after the run" % terminal.name)
 
 
-TERMINALS = {"xterm": XtermRun}
+TERMINALS = {"xterm": XtermRun, "kitty": KittyRun}
 
 
 def main():
@@ -506,12 +619,15 @@ def main():
 
     checks = Checks()
     processes = Processes()
+    # Short: a unix socket's path has room for about a hundred characters.
+    private = tempfile.mkdtemp(prefix="kurvalina-e2e-")
     try:
-        run(terminal_class, args, checks, processes)
+        run(terminal_class, args, checks, processes, private)
     except (RuntimeError, OSError, subprocess.SubprocessError, ValueError) as error:
         checks.expect(False, "%s: %s" % (args.terminal, error))
     finally:
         processes.stop_all()
+        shutil.rmtree(private, ignore_errors=True)
     if checks.failures:
         print("%d checks failed; screenshots and dumps in %s" % (len(checks.failures), args.out))
         return 1
