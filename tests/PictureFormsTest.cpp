@@ -7,6 +7,7 @@
 #include "CellScreen.h"
 #include "FakeTerminal.h"
 #include "KittyScreen.h"
+#include "Presenter.h"
 #include "RunPicture.h"
 #include "SixelScreen.h"
 
@@ -89,6 +90,66 @@ template <typename Screen> int CountWrongPixels(const Screen& screen) {
         }
     }
     return wrong;
+}
+
+TEST(CellSizeOf, TakesThePlausibleSourceFirst) {
+    struct SizeCase {
+        const char* what;
+        WindowSize size;
+        int cellWidth, cellHeight, areaWidth, areaHeight; // as answered
+        CellSize cell;
+    };
+    const SizeCase cases[] = {
+        {"window size first", {100, 50, 800, 900}, 9, 20, 900, 1000, {8, 18}},
+        {"answer without pixel fields", {100, 50, 0, 0}, 9, 20, 0, 0, {9, 20}},
+        {"answer over nonsense fields", {100, 50, 100, 50}, 9, 20, 0, 0, {9, 20}},
+        {"text area as a last resort", {100, 50, 0, 0}, 0, 0, 900, 1000, {9, 20}},
+        {"implausible answer", {100, 50, 0, 0}, 1, 3, 0, 0, {}},
+        {"implausible area", {100, 50, 0, 0}, 0, 0, 100, 100, {}},
+        {"nothing known", {0, 0, 0, 0}, 0, 0, 900, 1000, {}},
+    };
+    for (const SizeCase& c : cases) {
+        TerminalCaps caps;
+        caps.cellWidth = c.cellWidth;
+        caps.cellHeight = c.cellHeight;
+        caps.areaWidth = c.areaWidth;
+        caps.areaHeight = c.areaHeight;
+        const CellSize cell = CellSizeOf(caps, c.size);
+        EXPECT_EQ(cell.width, c.cell.width) << c.what;
+        EXPECT_EQ(cell.height, c.cell.height) << c.what;
+    }
+}
+
+TEST(ChoosePictureForm, KittyThenSixelThenTextCells) {
+    struct ChoiceCase {
+        const char* what;
+        bool answered, kitty, sixel;
+        int cellWidth; // answered cell width (height is twice that); 0: none
+        WindowSize size;
+        PictureForm form;
+    };
+    const WindowSize noPixels{80, 24, 0, 0}, pixels{80, 24, 720, 432};
+    const ChoiceCase cases[] = {
+        {"kitty", true, true, false, 9, noPixels, PictureForm::Kitty},
+        {"kitty over sixel", true, true, true, 0, pixels, PictureForm::Kitty},
+        {"kitty without DA1", false, true, false, 9, noPixels, PictureForm::Kitty},
+        {"sixel", true, false, true, 0, pixels, PictureForm::Sixel},
+        {"kitty, no cell size", true, true, false, 0, noPixels, PictureForm::Cells},
+        {"sixel, no cell size", true, false, true, 0, noPixels, PictureForm::Cells},
+        {"sixel, implausible cell", true, false, true, 1, noPixels, PictureForm::Cells},
+        {"neither", true, false, false, 9, pixels, PictureForm::Cells},
+        {"no answer", false, false, false, 0, pixels, PictureForm::Cells},
+        {"nothing known", false, false, false, 0, {}, PictureForm::Cells},
+    };
+    for (const ChoiceCase& c : cases) {
+        TerminalCaps caps;
+        caps.answered = c.answered;
+        caps.kitty = c.kitty;
+        caps.sixel = c.sixel;
+        caps.cellWidth = c.cellWidth;
+        caps.cellHeight = 2 * c.cellWidth;
+        EXPECT_EQ(ChoosePictureForm(caps, c.size), c.form) << c.what;
+    }
 }
 
 class PictureForms : public testing::TestWithParam<FormCase> {};
