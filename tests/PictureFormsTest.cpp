@@ -26,7 +26,7 @@ const std::string kKittyOk = "\033_Gi=31;OK\033\\";
 
 // Longer than any reply may grow, and nothing in it is a key.
 std::string Garbage() {
-    std::string text = "\033]" + std::string(1500, 'x') + "\033\\\033[";
+    std::string text = "\033]" + std::string(20000, 'x') + "\033\\\033[";
     for (int i = 0; i < 400; ++i) {
         text += "4;";
     }

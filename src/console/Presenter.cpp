@@ -85,8 +85,7 @@ void Presenter::Cleared() {
         frame_ += "\0338";
         break;
     case PictureForm::Sixel: {
-        // The black ground, which the terminal paints from the raster size without a single
-        // data byte.
+        // The black ground, which the terminal paints from the raster size.
         const PixelRect visible = Visible(CellSizeOf(caps_, size_()));
         frame_ = "\0337\033[H";
         SixelEncoder::Options options;

@@ -27,10 +27,18 @@ int StatusOf(int raw) {
     return -1;
 }
 
+// The terminal's input buffer holds a few KB: a longer answer goes in as the program reads it,
+// for at most two seconds.
 void WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
-    while (done < text.size()) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (done < text.size() && std::chrono::steady_clock::now() < giveUp) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EAGAIN) {
+            pollfd pfd{fd, POLLOUT, 0};
+            ::poll(&pfd, 1, 20);
+            continue;
+        }
         if (n < 0 && errno == EINTR) {
             continue;
         }
