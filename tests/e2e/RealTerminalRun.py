@@ -297,8 +297,10 @@ class TerminalRun:
         self.dumps = 0
 
     def find_window(self, process):
+        # Mapped windows only: kitty first opens and drops a window of its own while it starts.
         windows = wait_for(
-            lambda: tool(self.env, "xdotool", "search", "--pid", str(process.pid)).split(),
+            lambda: tool(self.env, "xdotool", "search", "--onlyvisible", "--pid",
+                         str(process.pid)).split(),
             START_TIMEOUT)
         if not windows:
             raise RuntimeError("no %s window appeared within %gs" % (self.name, START_TIMEOUT))
@@ -365,7 +367,7 @@ class XtermRun(TerminalRun):
             "-xrm", "XTerm*printAttributes: 0",
             "-xrm", "XTerm*VT100.translations: #override <Key>F12: print-immediate()",
             "-e"] + command, env=self.env, cwd=self.out, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=open(os.path.join(self.out, "xterm.log"), "w"))
         self.find_window(process)
 
     def bell_rang(self):
@@ -516,7 +518,8 @@ def run(terminal_class, args, checks, processes, private):
     # person types its name: a terminal still busy starting up answers late.
     ready = wait_for(lambda: terminal.title() == TITLE_BEFORE, START_TIMEOUT)
     if not ready:
-        raise RuntimeError("the terminal never showed the shell's title %r" % TITLE_BEFORE)
+        raise RuntimeError("the terminal never showed the shell's title %r, it shows %r" %
+                           (TITLE_BEFORE, terminal.title()))
     started = time.monotonic()
     with open(os.path.join(out, "go"), "w"):
         pass
@@ -580,12 +583,16 @@ def run(terminal_class, args, checks, processes, private):
     checks.expect(modes and re.search(r"(^|\s)icanon\b", modes) and
                   re.search(r"(^|\s)echo\b", modes),
                   "%s: the shell afterwards reads lines with echo: %r" % (terminal.name, modes))
+    # Cells right of what the shell writes may still show what was there before.
+    def starts_a_line(lines, text):
+        return any(line.startswith(text) for line in lines)
+
     def command_done():
         text = terminal.screen_text()
-        return text if text and "typed-ok" in text else None
+        return text if text and starts_a_line(text, "typed-ok") else None
 
     after = wait_for(command_done, STEP_TIMEOUT, interval=0.3) or []
-    checks.expect(SHELL_PROMPT + command in after and "typed-ok" in after,
+    checks.expect(starts_a_line(after, SHELL_PROMPT + command),
                   "%s: the typed command is echoed and runs: %r" % (terminal.name, after[-4:]))
 
     # A cleared screen puts the shell prompt on row 1 with the cursor right after it.
