@@ -322,6 +322,20 @@ class TerminalRun:
     def check_window(self):
         pass
 
+    def origin(self):
+        area = self.text_area()
+        return area[:2] if area else (-1, -1)
+
+    def measure_cell(self):
+        """The size of a text cell: the text area over the rows and columns the shell saw, taken
+        before the program may resize the window."""
+        size = wait_for(lambda: read_text(os.path.join(self.out, "size")).split(), STEP_TIMEOUT)
+        area = self.text_area()
+        if not size or not area:
+            raise RuntimeError("the terminal's size is unknown: %r, %r" % (size, area))
+        rows, columns = (int(v) for v in size)
+        self.cell = (area[2] // columns, area[3] // rows)
+
     def focus(self):
         tool(self.env, "xdotool", "windowfocus", "--sync", self.window)
 
@@ -354,11 +368,10 @@ class XtermRun(TerminalRun):
     name = "xterm"
     tools = ["Xvfb", "xterm", "xdotool", "xprop", "xwininfo", "import"]
     border = 2  # the internal border, pinned at launch
-    cell = (6, 13)  # the font pinned at launch
 
     def start(self, command):
         process = self.processes.start("xterm", [
-            "xterm", "-ti", "vt340", "-fn", "6x13", "-b", str(self.border),
+            "xterm", "-ti", "vt340", "-fn", "fixed", "-b", str(self.border),
             "-xrm", "XTerm*allowWindowOps: true",
             "-xrm", "XTerm*numColorRegisters: 256",
             "-xrm", "XTerm*bellIsUrgent: true",
@@ -391,9 +404,13 @@ class XtermRun(TerminalRun):
         self.checks.expect(text is not None and text[2:] == (734, 742),
                            "xterm: the text area was sized to 734 x 742: %r" % (text,))
 
-    def origin(self):
+    def text_area(self):
         text = self.text_window()
-        return (text[0] + self.border, text[1] + self.border) if text else (-1, -1)
+        if not text:
+            return None
+        x, y, width, height = text
+        return (x + self.border, y + self.border, width - 2 * self.border,
+                height - 2 * self.border)
 
     def screen_text(self):
         """The visible screen's lines, or None. Cells never written are left off the end of
@@ -459,22 +476,8 @@ class KittyRun(TerminalRun):
     def bell_rang(self):
         return os.path.exists(self.bell_path)
 
-    def origin(self):
-        geometry = self.window_geometry()
-        return geometry[:2] if geometry else (-1, -1)
-
-    @property
-    def cell(self):
-        """The window holds whole cells: its size over the rows and columns the shell saw."""
-        geometry = self.window_geometry()
-        try:
-            with open(os.path.join(self.out, "size")) as f:
-                rows, columns = (int(v) for v in f.read().split())
-        except (OSError, ValueError):
-            return (1, 1)
-        if not geometry or rows <= 0 or columns <= 0:
-            return (1, 1)
-        return (geometry[2] // columns, geometry[3] // rows)
+    def text_area(self):
+        return self.window_geometry()  # cells start at the corner: no padding
 
     def screen_text(self):
         text = tool(self.env, "kitty", "@", "--to", self.socket, "get-text", "--extent",
@@ -520,6 +523,8 @@ def run(terminal_class, args, checks, processes, private):
     if not ready:
         raise RuntimeError("the terminal never showed the shell's title %r, it shows %r" %
                            (TITLE_BEFORE, terminal.title()))
+    terminal.measure_cell()
+    checks.note("%s: cells of %d x %d pixels" % ((terminal.name,) + terminal.cell))
     started = time.monotonic()
     with open(os.path.join(out, "go"), "w"):
         pass
@@ -529,8 +534,8 @@ def run(terminal_class, args, checks, processes, private):
                   (terminal.name, terminal.title()))
     # The bell rings after the whole picture has been sent, right before the prompt.
     rang = wait_for(terminal.bell_rang, DRAW_TIMEOUT)
-    checks.expect(rang, "%s: the bell rang within %gs" % (terminal.name, DRAW_TIMEOUT))
-    checks.note("%s: bell %.1fs after the start" % (terminal.name, time.monotonic() - started))
+    if checks.expect(rang, "%s: the bell rang within %gs" % (terminal.name, DRAW_TIMEOUT)):
+        checks.note("%s: bell %.1fs after the start" % (terminal.name, time.monotonic() - started))
     terminal.check_window()
 
     terminal.focus()
@@ -541,7 +546,10 @@ def run(terminal_class, args, checks, processes, private):
 
     lines = wait_for(prompt_shown, STEP_TIMEOUT, interval=0.3)
     if not checks.expect(lines, "%s: the prompt shows on screen" % terminal.name):
-        lines = terminal.screen_text() or []
+        # The rest needs the program waiting at its prompt.
+        terminal.save_window(os.path.join(out, terminal.name + ".png"))
+        terminal.screen_text()
+        return
     check_text(checks, lines, terminal.name)
 
     covered = covered_cells(lines)
