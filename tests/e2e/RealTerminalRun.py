@@ -618,7 +618,7 @@ TERMINALS = {"xterm": XtermRun, "kitty": KittyRun}
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = argparse.ArgumentParser()
     parser.add_argument("--terminal", choices=sorted(TERMINALS), required=True)
     parser.add_argument("--program", required=True, help="the built kurvalina")
     parser.add_argument("--expected-picture", required=True,
