@@ -591,6 +591,7 @@ def run(terminal_class, args, checks, processes, private):
     checks.expect(modes and re.search(r"(^|\s)icanon\b", modes) and
                   re.search(r"(^|\s)echo\b", modes),
                   "%s: the shell afterwards reads lines with echo: %r" % (terminal.name, modes))
+
     # Cells right of what the shell writes may still show what was there before.
     def starts_a_line(lines, text):
         return any(line.startswith(text) for line in lines)
