@@ -11,9 +11,9 @@
 
 namespace {
 
-// Long enough for a terminal over a slow link, short enough not to be noticed when one never
-// answers.
-constexpr auto kQueryTimeout = std::chrono::milliseconds(250);
+// Long enough for a terminal over a slow link, or one that has just started (kitty answers its
+// first command after up to 300 ms); short enough to be a small wait when one never answers.
+constexpr auto kQueryTimeout = std::chrono::milliseconds(500);
 constexpr const char* kPausePrompt = "Press any key to continue . . .";
 
 } // namespace
