@@ -6,33 +6,13 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "CellPicture.h"
 #include "DeviceContext.h"
 #include "KittyEncoder.h"
+#include "RunPicture.h"
 #include "SixelEncoder.h"
-#include "main.h"
 
 namespace {
-
-// The finished picture, drawn by the run's own routines; their status lines go nowhere.
-void DrawRun(DeviceContext& dc) {
-    std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    hDC = &dc;
-    KreuzZeichnen();
-    Kurvalina(-5, 5, -1.2f, 1.2f);
-    FunktionSinus();
-    hDC = nullptr;
-    std::fflush(stdout);
-    ::dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(null);
-}
 
 struct Result {
     std::size_t bytes = 0;

@@ -8,7 +8,6 @@
 #include "KittyEncoder.h"
 #include "KittyScreen.h"
 #include "RunPicture.h"
-#include "main.h"
 
 namespace {
 
@@ -44,13 +43,7 @@ void Draw(Picture picture, PixelSurface& surface) {
     switch (picture) {
     case Picture::Run: {
         DeviceContext dc;
-        hDC = &dc;
-        CaptureStdout([] {
-            KreuzZeichnen();
-            Kurvalina(-5, 5, -1.2f, 1.2f);
-            FunktionSinus();
-        });
-        hDC = nullptr;
+        DrawRun(dc);
         for (int y = 0; y < PixelSurface::kHeight; ++y) {
             for (int x = 0; x < PixelSurface::kWidth; ++x) {
                 if (dc.surface.IndexAt(x, y) != PixelSurface::kUndrawn) {

@@ -26,8 +26,7 @@ std::string CaptureStdout(void (*draw)()) {
     return text;
 }
 
-std::vector<std::uint32_t> RunPicture() {
-    DeviceContext dc;
+void DrawRun(DeviceContext& dc) {
     hDC = &dc;
     CaptureStdout([] {
         KreuzZeichnen();
@@ -35,6 +34,11 @@ std::vector<std::uint32_t> RunPicture() {
         FunktionSinus();
     });
     hDC = nullptr;
+}
+
+std::vector<std::uint32_t> RunPicture() {
+    DeviceContext dc;
+    DrawRun(dc);
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(WIN_X_WIDTH) * WIN_Y_WIDTH);
     for (int y = 0; y < WIN_Y_WIDTH; ++y) {
         for (int x = 0; x < WIN_X_WIDTH; ++x) {

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
-// The picture the run draws, taken from the program's own routines drawing into memory: the
-// status lines they print are thrown away. Pixels are 0xRRGGBB, undrawn ones black.
+struct DeviceContext;
+
+// Draws what the run draws, in its order, with the program's own routines into dc; the status
+// lines they print are thrown away.
+void DrawRun(DeviceContext& dc);
+
+// That picture as 0xRRGGBB pixels, undrawn ones black.
 std::vector<std::uint32_t> RunPicture();
 
 // Everything the routines print to standard output while drawing the run's curves.

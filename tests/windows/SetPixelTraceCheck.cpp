@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "DeviceContext.h"
-#include "main.h"
+#include "RunPicture.h"
 
 namespace {
 
@@ -52,12 +52,7 @@ Picture PictureOf(const PixelSurface& surface) {
 // The drawing steps of the run, in its order, on a surface that stays in memory.
 std::pair<Picture, std::uint64_t> DrawHere() {
     DeviceContext dc;
-    hDC = &dc;
-    KreuzZeichnen();
-    Kurvalina(-5, 5, -1.2f, 1.2f);
-    FunktionSinus();
-    hDC = nullptr;
-    std::fflush(stdout);
+    DrawRun(dc);
     return {PictureOf(dc.surface), dc.surface.Writes()};
 }
 
