@@ -1,12 +1,13 @@
 #include "KittyScreen.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include <unistd.h>
 #include <zlib.h>
+
+#include "PictureCursor.h"
 
 namespace {
 
@@ -111,39 +112,20 @@ KittyScreen ReplayKitty(const std::string& output, int cellWidth, int cellHeight
     screen.height = height;
     // What is on screen, oldest first: the transmission's index and its id.
     std::vector<std::pair<std::size_t, std::string>> shown;
-    int row = 0, column = 0, savedRow = 0, savedColumn = 0;
+    PictureCursor cursor;
     KittyScreen::Transmission pending;
     std::string pendingData;
     bool inTransmission = false;
     std::size_t i = 0;
     while ((i = output.find('\033', i)) != std::string::npos && i + 1 < output.size()) {
-        const char kind = output[i + 1];
-        if (kind == '7' || kind == '8') {
-            if (kind == '7') {
-                savedRow = row;
-                savedColumn = column;
-            } else {
-                row = savedRow;
-                column = savedColumn;
-            }
-            i += 2;
-            continue;
-        }
-        if (kind == '[') {
-            std::size_t end = output.find_first_of(
-                "@ABCDEFGHIJKLMNOPQRSTUVWXYZ`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
-            if (end == std::string::npos) {
+        if (const std::size_t next = cursor.Follow(output, i); next != i) {
+            i = next;
+            if (next == std::string::npos) {
                 break;
             }
-            if (output[end] == 'H') {
-                int r = 1, c = 1;
-                std::sscanf(output.c_str() + i + 2, "%d;%d", &r, &c);
-                row = r - 1;
-                column = c - 1;
-            }
-            i = end + 1;
             continue;
         }
+        const char kind = output[i + 1];
         if (kind != '_') {
             i += 2;
             continue;
@@ -175,8 +157,8 @@ KittyScreen ReplayKitty(const std::string& output, int cellWidth, int cellHeight
         if (!inTransmission) {
             pending = {};
             pending.keys = command.keys;
-            pending.row = row;
-            pending.column = column;
+            pending.row = cursor.row;
+            pending.column = cursor.column;
             pendingData.clear();
             inTransmission = true;
         }

@@ -1,12 +1,12 @@
 #include "SixelScreen.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
 
 #include <unistd.h>
 
+#include "PictureCursor.h"
 #include "Png.h"
 
 namespace {
@@ -43,22 +43,14 @@ SixelScreen ReplaySixel(const std::string& output, int cellWidth, int cellHeight
     screen.width = width;
     screen.height = height;
     screen.pixels.assign(static_cast<std::size_t>(width) * height, SixelScreen::kUntouched);
-    int row = 0, column = 0;
+    PictureCursor cursor;
     std::size_t i = 0;
     while ((i = output.find('\033', i)) != std::string::npos && i + 1 < output.size()) {
-        if (output[i + 1] == '[') {
-            std::size_t end = output.find_first_of(
-                "@ABCDEFGHIJKLMNOPQRSTUVWXYZ`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
-            if (end == std::string::npos) {
+        if (const std::size_t next = cursor.Follow(output, i); next != i) {
+            i = next;
+            if (next == std::string::npos) {
                 break;
             }
-            if (output[end] == 'H') {
-                int r = 1, c = 1;
-                std::sscanf(output.c_str() + i + 2, "%d;%d", &r, &c);
-                row = r - 1;
-                column = c - 1;
-            }
-            i = end + 1;
             continue;
         }
         if (output[i + 1] != 'P') {
@@ -83,7 +75,7 @@ SixelScreen ReplaySixel(const std::string& output, int cellWidth, int cellHeight
             screen.decodeFailed = true;
             continue;
         }
-        const int left = column * cellWidth, top = row * cellHeight;
+        const int left = cursor.column * cellWidth, top = cursor.row * cellHeight;
         for (int y = 0; y < image.height && top + y < height; ++y) {
             for (int x = 0; x < image.width && left + x < width; ++x) {
                 std::uint32_t colour = image.At(x, y);
