@@ -206,7 +206,9 @@ void Terminal::NoteTitlePushed() {
 void Terminal::UpdateRestoreText() {
     std::string text;
     if (cursorHidden_) {
-        text += "\033[?25h";
+        // While pictures are drawn, one may be cut off by a signal: end its string and its
+        // colours first, so the rest is read as commands and the shell gets plain text.
+        text += "\033\\\033[0m\033[?25h";
     }
     if (titlePushed_) {
         text += "\033[23;0t"; // back to the title we found
