@@ -136,6 +136,17 @@ TEST(Program, AWholeKeyIsConsumedAndNothingLeaksIntoTheShell) {
     EXPECT_EQ(run.unreadInput, 0);
 }
 
+TEST(Program, AfterAStopAndContinueThePauseStillTakesOneKey) {
+    FakeTerminal terminal;
+    terminal.suspendAtPrompt = true;
+    terminal.typed = {"xyz"};
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut) << "the pause waited for a whole line";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.unreadInput, 2) << "only the first key is the program's";
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
 TEST(Program, ALateAnswerIsNotTakenForTheKey) {
     FakeTerminal terminal;
     terminal.attributesReply.clear();                          // nothing answers in time ...

@@ -40,6 +40,16 @@ void OnEndingSignal(int signal) {
     std::raise(signal); // delivered on return, ending the program as the signal would have
 }
 
+// Back in the foreground after a stop (Ctrl-Z, then fg): the shell has put its own input mode in
+// place meanwhile.
+void OnContinue(int) {
+    const int saved = errno;
+    if (restoreTerminal != nullptr) {
+        restoreTerminal->Resume();
+    }
+    errno = saved;
+}
+
 void OnExit() {
     std::fflush(stdout);
     if (restoreTerminal != nullptr) {
@@ -99,11 +109,11 @@ bool Terminal::EnterInputMode() {
     if (!InForeground() || ::tcgetattr(fd_, &saved_) != 0) {
         return false;
     }
-    termios mode = saved_;
-    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSANOW, &mode) != 0) {
+    mode_ = saved_;
+    mode_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    mode_.c_cc[VMIN] = 1;
+    mode_.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd_, TCSANOW, &mode_) != 0) {
         return false;
     }
     modeChanged_ = true;
@@ -125,7 +135,7 @@ TerminalCaps Terminal::Query(std::string_view queries, std::chrono::milliseconds
     while (!caps_.answered) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()) + 1)) {
+        if (left.count() <= 0 || ReadByte(static_cast<int>(left.count()) + 1) == Read::Ended) {
             break;
         }
     }
@@ -140,18 +150,16 @@ bool Terminal::ReadKey(std::string& key) {
         if (!InForeground() || !EnterInputMode()) {
             return false; // the keys go to the foreground job; waiting would never end
         }
-        std::vector<std::string> keys;
-        if (reader_.Pending()) {
-            if (!ReadSome(kEscapeWaitMs)) {
-                return false;
-            }
-            if (reader_.Pending() && keys_.empty()) {
-                // Still unfinished after the pause: it was typed, not sent by the terminal.
-                reader_.Flush(keys);
-                keys_.insert(keys_.end(), keys.begin(), keys.end());
-            }
-        } else if (!ReadSome(-1)) {
+        const bool midSequence = reader_.Pending();
+        const Read read = ReadByte(midSequence ? kEscapeWaitMs : -1);
+        if (read == Read::Ended) {
             return false;
+        }
+        if (read == Read::Nothing && midSequence && reader_.Pending()) {
+            // Nothing followed for a while: it was typed, not sent by the terminal.
+            std::vector<std::string> keys;
+            reader_.Flush(keys);
+            keys_.insert(keys_.end(), keys.begin(), keys.end());
         }
     }
     key = std::move(keys_.front());
@@ -159,30 +167,33 @@ bool Terminal::ReadKey(std::string& key) {
     return true;
 }
 
-bool Terminal::ReadSome(int timeoutMs) {
+Terminal::Read Terminal::ReadByte(int timeoutMs) {
     pollfd pfd{fd_, POLLIN, 0};
     int ready = ::poll(&pfd, 1, timeoutMs);
     if (ready < 0) {
-        return errno == EINTR;
+        return errno == EINTR ? Read::Nothing : Read::Ended;
     }
     if (ready == 0) {
-        return true;
+        return Read::Nothing;
     }
-    char buffer[4096];
-    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    // One byte at a time: reading stops right where the awaited answer or key ends, and whatever
+    // the user typed after it stays in the terminal for the shell, as the console's pause leaves
+    // it. Only the few bytes of answers and one key are read this way.
+    char byte;
+    ssize_t n = ::read(fd_, &byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-        return true;
+        return Read::Nothing;
     }
     if (n <= 0) {
-        return false;
+        return Read::Ended;
     }
     std::vector<std::string> keys;
-    reader_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), caps_, keys);
+    reader_.Feed(std::string_view(&byte, 1), caps_, keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     if (caps_.answered) {
         replyOutstanding_ = false;
     }
-    return true;
+    return Read::Byte;
 }
 
 WindowSize Terminal::Size() const {
@@ -217,6 +228,12 @@ void Terminal::UpdateRestoreText() {
     restoreSize_ = text.size();
 }
 
+void Terminal::Resume() {
+    if (modeChanged_ && InForeground()) {
+        ::tcsetattr(fd_, TCSANOW, &mode_);
+    }
+}
+
 void Terminal::Restore() {
     WriteAll(fd_, restoreBytes_.data(), restoreSize_);
     restoreSize_ = 0;
@@ -246,6 +263,9 @@ void InstallRestoreHandlers(Terminal& terminal) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         ::sigaction(signal, &action, nullptr);
     }
+    action.sa_handler = OnContinue;
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGCONT, &action, nullptr);
     // Drawing from the background is allowed and never stops the program; writing to a closed
     // pipe just fails instead of killing it with the terminal still changed.
     std::signal(SIGTTOU, SIG_IGN);

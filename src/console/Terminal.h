@@ -51,18 +51,23 @@ class Terminal {
     void NoteCursorHidden(bool hidden);
     void NoteTitlePushed();
     bool TitlePushed() const { return titlePushed_; }
+    // Puts our input mode back after the program was stopped and continued in the foreground.
+    // Safe to call from a signal handler.
+    void Resume();
     // Puts back input mode, cursor and title. Safe to call more than once and from a signal
     // handler.
     void Restore();
 
   private:
-    // Reads what is there within the timeout into the reader; false on end of input or error.
-    bool ReadSome(int timeoutMs);
+    enum class Read { Byte, Nothing, Ended };
+    // Reads a byte into the reader if one comes within the timeout (-1: no limit).
+    Read ReadByte(int timeoutMs);
     void UpdateRestoreText();
 
     int fd_;
     bool modeChanged_ = false;
     termios saved_{};
+    termios mode_{}; // ours, while modeChanged_
     bool cursorHidden_ = false;
     bool titlePushed_ = false;
     bool replyOutstanding_ = false;
@@ -75,7 +80,8 @@ class Terminal {
 };
 
 // Restores the terminal at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
-// program as they would have), and keeps the program from being stopped by its terminal.
+// program as they would have), takes the input mode back when the program is continued after a
+// stop, and keeps the program from being stopped by its terminal.
 void InstallRestoreHandlers(Terminal& terminal);
 
 #endif

@@ -160,6 +160,13 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
             if (signalAtPrompt != 0) {
                 ::kill(child, signalAtPrompt);
             }
+            if (suspendAtPrompt) {
+                ::kill(child, SIGSTOP);
+                int stopped = 0;
+                ::waitpid(child, &stopped, WUNTRACED);
+                ::tcsetattr(master, TCSANOW, &result.before);
+                ::kill(child, SIGCONT);
+            }
         }
         if (signalAtPrompt == 0 && nextTyped < typed.size() && now >= nextTypingAt) {
             WriteAll(master, typed[nextTyped++]);

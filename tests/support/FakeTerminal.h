@@ -22,6 +22,9 @@ struct FakeTerminal {
     std::string prompt = "Press any key to continue . . .";
     std::vector<std::string> typed{"x"};
     int signalAtPrompt = 0;
+    // At the prompt the program is stopped, the terminal's modes are put back as they were
+    // before the run (as a shell does when a job stops), and the program is continued.
+    bool suspendAtPrompt = false;
     static constexpr int kTypingGapMs = 300;
     // Typed as soon as the program has asked its queries (before any answer).
     std::string typedEarly;
