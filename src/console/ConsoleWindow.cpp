@@ -68,14 +68,12 @@ HDC GetDC(HWND hWnd) {
     }
     Terminal& terminal = *hWnd->terminal;
     const TerminalCaps caps = terminal.Query(kCapabilityQueries, kQueryTimeout);
-    const PictureForm form = ChoosePictureForm(caps, terminal.Size());
-    if (form != PictureForm::None) {
-        dc->presenter = std::make_unique<Presenter>(
-            form, caps, dc->surface, [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
-            [&terminal] { return terminal.Size(); });
-        hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
-        terminal.NoteCursorHidden(true);
-    }
+    dc->presenter = std::make_unique<Presenter>(
+        ChoosePictureForm(caps, terminal.Size()), caps, dc->surface,
+        [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
+        [&terminal] { return terminal.Size(); });
+    hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
+    terminal.NoteCursorHidden(true);
     hWnd->dc = dc;
     return dc;
 }

@@ -6,8 +6,8 @@
 #include "PixelSurface.h"
 #include "Presenter.h"
 
-// What an HDC points at: the pixels, and what shows them. Without a presenter (no terminal, or
-// one that shows no pictures) the drawing stays in memory.
+// What an HDC points at: the pixels, and what shows them. Without a presenter (no terminal) the
+// drawing stays in memory.
 struct DeviceContext {
     PixelSurface surface;
     std::unique_ptr<Presenter> presenter;

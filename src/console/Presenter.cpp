@@ -73,16 +73,11 @@ void Presenter::Cleared() {
     surface_.TakeDirty();
     frame_.clear();
     switch (form_) {
-    case PictureForm::None:
-        return;
     case PictureForm::Kitty:
         // Not every version deletes images when the screen is cleared. The surface is empty
         // now: the new image is the black ground alone.
         frame_ = KittyEncoder::kDeleteAll;
-        frame_ += "\0337\033[H";
-        kitty_.Encode(surface_, Visible(CellSizeOf(caps_, size_())), KittyEncoder::Format::Png,
-                      frame_);
-        frame_ += "\0338";
+        AppendKittyImage();
         break;
     case PictureForm::Sixel: {
         // The black ground, which the terminal paints from the raster size.
@@ -107,21 +102,17 @@ void Presenter::Cleared() {
 }
 
 void Presenter::Changed() {
-    if (form_ != PictureForm::None && pacer_.Due(FramePacer::Clock::now())) {
+    if (pacer_.Due(FramePacer::Clock::now())) {
         SendFrame(false);
     }
 }
 
 void Presenter::Finish() {
-    if (form_ != PictureForm::None) {
-        SendFrame(true);
-    }
+    SendFrame(true);
 }
 
 void Presenter::SendFrame(bool whole) {
     switch (form_) {
-    case PictureForm::None:
-        return;
     case PictureForm::Kitty:
         SendKittyFrame(whole);
         return;
@@ -141,13 +132,18 @@ void Presenter::SendKittyFrame(bool whole) {
     if (surface_.TakeDirty().Empty() && !whole) {
         return;
     }
-    frame_ = "\0337\033[H";
-    kitty_.Encode(surface_, Visible(CellSizeOf(caps_, size_())), KittyEncoder::Format::Png, frame_);
-    frame_ += "\0338";
-    if (kitty_.Payload().empty()) {
-        frame_.clear(); // the window shows no part of the picture
-    }
+    frame_.clear();
+    AppendKittyImage();
     Send();
+}
+
+void Presenter::AppendKittyImage() {
+    std::string image = "\0337\033[H";
+    kitty_.Encode(surface_, Visible(CellSizeOf(caps_, size_())), KittyEncoder::Format::Png, image);
+    if (!kitty_.Payload().empty()) { // else the window shows no part of the picture
+        frame_ += image;
+        frame_ += "\0338";
+    }
 }
 
 void Presenter::SendSixelFrame(bool whole) {

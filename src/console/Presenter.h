@@ -14,8 +14,8 @@
 #include "Terminal.h"
 #include "TerminalReplies.h"
 
-// How the picture reaches the terminal. None: it stays in memory.
-enum class PictureForm { None, Kitty, Sixel, Cells };
+// How the picture reaches the terminal.
+enum class PictureForm { Kitty, Sixel, Cells };
 
 struct CellSize {
     int width = 0, height = 0; // pixels; 0 when unknown
@@ -63,6 +63,8 @@ class Presenter {
     void SendFrame(bool whole);
     void SendSixelFrame(bool whole);
     void SendKittyFrame(bool whole);
+    // The whole visible picture as one kitty image at the top-left cell, appended to frame_.
+    void AppendKittyImage();
     void Send();
 
     PictureForm form_;
