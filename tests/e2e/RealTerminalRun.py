@@ -8,6 +8,7 @@ Screenshots and the terminal's text dumps stay in the --out folder for a look af
 """
 
 import argparse
+import importlib
 import os
 import re
 import select
@@ -615,7 +616,19 @@ def run(terminal_class, args, checks, processes, private):
                   "%s: the cursor shows again after the run" % terminal.name)
 
 
+# Terminals driven from modules of their own beside this file are named "Module:Class"; they
+# subclass TerminalRun from this module.
 TERMINALS = {"xterm": XtermRun, "kitty": KittyRun}
+
+
+def terminal_class_named(name):
+    entry = TERMINALS[name]
+    if isinstance(entry, str):
+        module, class_name = entry.split(":")
+        # The modules import this one by name: let them find it as it already runs.
+        sys.modules.setdefault("RealTerminalRun", sys.modules[__name__])
+        entry = getattr(importlib.import_module(module), class_name)
+    return entry
 
 
 def main():
@@ -627,7 +640,7 @@ def main():
     parser.add_argument("--out", required=True, help="folder for screenshots and dumps")
     args = parser.parse_args()
 
-    terminal_class = TERMINALS[args.terminal]
+    terminal_class = terminal_class_named(args.terminal)
     missing = [t for t in terminal_class.tools if shutil.which(t) is None]
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
