@@ -129,7 +129,7 @@ bool KittyEncoder::DeflateRgb(const PixelSurface& surface, PixelRect area) {
 
 void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, Format format,
                           std::string& out) {
-    area = area.Intersect(PixelSurface::Bounds());
+    area = area.Intersect(surface.Area());
     payload_.clear();
     if (area.Empty()) {
         return;

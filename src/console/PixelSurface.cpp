@@ -20,13 +20,16 @@ PixelRect PixelRect::Intersect(const PixelRect& other) const {
     return r.Empty() ? PixelRect{} : r;
 }
 
-PixelSurface::PixelSurface() : pixels_(kWidth * kHeight, kUndrawn), palette_{0} {}
+PixelSurface::PixelSurface(int width, int height)
+    : width_(width), height_(height),
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUndrawn),
+      palette_{0} {}
 
 bool PixelSurface::Set(int x, int y, std::uint32_t colour) {
-    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
+    if (x < 0 || x >= width_ || y < 0 || y >= height_) {
         return false;
     }
-    pixels_[y * kWidth + x] = IndexOf(colour & 0xffffff);
+    pixels_[y * width_ + x] = IndexOf(colour & 0xffffff);
     dirty_ = dirty_.Union({x, y, x + 1, y + 1});
     ++writes_;
     return true;
@@ -34,6 +37,15 @@ bool PixelSurface::Set(int x, int y, std::uint32_t colour) {
 
 void PixelSurface::Clear() {
     std::fill(pixels_.begin(), pixels_.end(), kUndrawn);
+    dirty_ = {};
+}
+
+void PixelSurface::Reset(int width, int height, const PixelSurface& colours) {
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUndrawn);
+    palette_ = colours.palette_;
+    lastIndex_ = kUndrawn;
     dirty_ = {};
 }
 

@@ -19,7 +19,8 @@ struct PixelRect {
 };
 
 // The window's client area in memory: each pixel holds an index into a small palette of the
-// colours drawn so far (0 = never drawn), so a frame is encoded from one byte per pixel.
+// colours drawn so far (0 = never drawn), so a frame is encoded from one byte per pixel. The
+// drawing surface is 700 × 700; smaller ones hold the picture fitted to a small window.
 class PixelSurface {
   public:
     static constexpr int kWidth = 700;
@@ -27,18 +28,27 @@ class PixelSurface {
     static constexpr std::uint8_t kUndrawn = 0;
     static constexpr int kMaxColours = 255;
 
-    PixelSurface();
+    PixelSurface() : PixelSurface(kWidth, kHeight) {}
+    PixelSurface(int width, int height);
 
     // Stores a 0x00BBGGRR colour; false (and nothing stored) outside the surface.
     bool Set(int x, int y, std::uint32_t colour);
     // Every pixel back to undrawn, nothing dirty.
     void Clear();
 
-    std::uint8_t IndexAt(int x, int y) const { return pixels_[y * kWidth + x]; }
-    const std::uint8_t* Row(int y) const { return &pixels_[y * kWidth]; }
+    // A blank surface of another size with the palette of `colours`, for pictures made from it.
+    void Reset(int width, int height, const PixelSurface& colours);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    PixelRect Area() const { return {0, 0, width_, height_}; }
+    std::uint8_t IndexAt(int x, int y) const { return pixels_[y * width_ + x]; }
+    const std::uint8_t* Row(int y) const { return &pixels_[y * width_]; }
+    std::uint8_t* MutableRow(int y) { return &pixels_[y * width_]; }
     // palette()[i] is the colour of index i; entry 0 stands for undrawn and is black.
     const std::vector<std::uint32_t>& Palette() const { return palette_; }
 
+    // The drawing surface's area.
     static PixelRect Bounds() { return {0, 0, kWidth, kHeight}; }
     // The area changed since the last call.
     PixelRect TakeDirty();
@@ -47,6 +57,8 @@ class PixelSurface {
   private:
     std::uint8_t IndexOf(std::uint32_t colour);
 
+    int width_;
+    int height_;
     std::vector<std::uint8_t> pixels_;
     std::vector<std::uint32_t> palette_;
     std::uint32_t lastColour_ = 0;

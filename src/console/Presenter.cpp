@@ -8,10 +8,6 @@ namespace {
 // About 30 frames a second while drawing.
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
 
-bool Plausible(int cellWidth, int cellHeight) {
-    return cellWidth >= 2 && cellHeight >= 4 && cellWidth <= 1000 && cellHeight <= 1000;
-}
-
 void AppendCursorTo(std::string& out, int row, int column) {
     out += "\033[";
     out += std::to_string(row + 1);
@@ -21,27 +17,6 @@ void AppendCursorTo(std::string& out, int row, int column) {
 }
 
 } // namespace
-
-CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size) {
-    if (size.columns > 0 && size.rows > 0) {
-        int width = size.width / size.columns;
-        int height = size.height / size.rows;
-        if (Plausible(width, height)) {
-            return {width, height};
-        }
-    }
-    if (Plausible(caps.cellWidth, caps.cellHeight)) {
-        return {caps.cellWidth, caps.cellHeight};
-    }
-    if (size.columns > 0 && size.rows > 0) {
-        int width = caps.areaWidth / size.columns;
-        int height = caps.areaHeight / size.rows;
-        if (Plausible(width, height)) {
-            return {width, height};
-        }
-    }
-    return {};
-}
 
 PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size) {
     const bool placeable = CellSizeOf(caps, size).Known();

@@ -9,6 +9,7 @@
 
 #include "CellPicture.h"
 #include "KittyEncoder.h"
+#include "PictureFit.h"
 #include "PixelSurface.h"
 #include "SixelEncoder.h"
 #include "Terminal.h"
@@ -17,14 +18,6 @@
 // How the picture reaches the terminal.
 enum class PictureForm { Kitty, Sixel, Cells };
 
-struct CellSize {
-    int width = 0, height = 0; // pixels; 0 when unknown
-    bool Known() const { return width > 0 && height > 0; }
-};
-
-// The size of one text cell: from the window size where its pixel fields are plausible, else
-// from the terminal's answer about its cells, else from its text area in pixels, else unknown.
-CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size);
 // The picture form for a terminal, from what it answered: kitty graphics where it answered the
 // kitty query, sixel where its attributes list 4, text cells otherwise. Both pixel forms need a
 // known cell size to place and clip the picture; without one, text cells. A terminal that

@@ -32,7 +32,7 @@ int Percent(std::uint32_t component) {
 
 void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, const Options& options,
                           std::string& out) {
-    area = area.Intersect(PixelSurface::Bounds());
+    area = area.Intersect(surface.Area());
     if (area.Empty()) {
         return;
     }

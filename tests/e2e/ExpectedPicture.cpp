@@ -1,35 +1,94 @@
-// Writes the picture the run draws, as the program's own routines make it, to a binary PPM file:
-// the end-to-end check compares a terminal's screen against it.
+// Writes what the program shows of the run's picture, made by its own routines, for the
+// end-to-end checks to compare a terminal's screen against:
+//   kurvalina_expected_picture OUT.ppm          the drawn 700 × 700 picture, as a binary PPM
+//   kurvalina_expected_picture OUT.ppm SIDE     that picture fitted to SIDE × SIDE pixels
+//   kurvalina_expected_picture --cells COLUMNS ROWS OUT.txt
+//                                               the text-cell picture for a window of that many
+//                                               cells: its first row (0-based), then its rows
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "CellPicture.h"
+#include "DeviceContext.h"
+#include "PictureFit.h"
 #include "RunPicture.h"
-#include "main.h"
+
+namespace {
+
+bool ParseInt(const char* text, int low, int high, int& value) {
+    std::string_view s(text);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() && value >= low && value <= high;
+}
+
+bool WriteFile(const char* path, const std::string& bytes) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        std::perror(path);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) {
+        std::perror(path);
+        return false;
+    }
+    return true;
+}
+
+std::string Ppm(const PixelSurface& picture) {
+    std::string ppm = "P6\n" + std::to_string(picture.Width()) + ' ' +
+                      std::to_string(picture.Height()) + "\n255\n";
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint32_t bgr = picture.Palette()[picture.IndexAt(x, y)];
+            ppm += static_cast<char>(bgr & 0xff);
+            ppm += static_cast<char>((bgr >> 8) & 0xff);
+            ppm += static_cast<char>((bgr >> 16) & 0xff);
+        }
+    }
+    return ppm;
+}
+
+std::string CellText(const PixelSurface& picture, const CellPicture::Layout& layout) {
+    std::vector<CellPicture::Cell> cells;
+    std::vector<std::uint32_t> counts;
+    CellPicture::Compute(picture, layout, cells, counts);
+    std::string text = std::to_string(layout.top) + '\n';
+    for (int r = 0; r < layout.rows; ++r) {
+        for (int c = 0; c < layout.columns; ++c) {
+            const std::uint8_t dots = cells[static_cast<std::size_t>(r) * layout.columns + c].dots;
+            text += '\xe2';
+            text += static_cast<char>(0xa0 | (dots >> 6));
+            text += static_cast<char>(0x80 | (dots & 0x3f));
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.ppm\n", argv[0]);
-        return 2;
+    DeviceContext dc;
+    DrawRun(dc);
+    int side = 0, columns = 0, rows = 0;
+    if (argc == 2) {
+        return WriteFile(argv[1], Ppm(dc.surface)) ? 0 : 1;
     }
-    const std::vector<std::uint32_t> picture = RunPicture();
-    std::vector<unsigned char> rgb;
-    rgb.reserve(picture.size() * 3);
-    for (const std::uint32_t pixel : picture) {
-        rgb.push_back(static_cast<unsigned char>(pixel >> 16));
-        rgb.push_back(static_cast<unsigned char>(pixel >> 8));
-        rgb.push_back(static_cast<unsigned char>(pixel));
+    if (argc == 3 && ParseInt(argv[2], 1, PixelSurface::kWidth, side)) {
+        PixelSurface fitted;
+        FitPicture(dc.surface, side, fitted);
+        return WriteFile(argv[1], Ppm(fitted)) ? 0 : 1;
     }
-    std::FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr) {
-        std::perror(argv[1]);
-        return 1;
+    if (argc == 5 && std::string_view(argv[1]) == "--cells" &&
+        ParseInt(argv[2], 1, 10000, columns) && ParseInt(argv[3], 1, 10000, rows)) {
+        const CellPicture::Layout layout = CellPicture::LayoutFor({columns, rows, 0, 0});
+        return WriteFile(argv[4], CellText(dc.surface, layout)) ? 0 : 1;
     }
-    std::fprintf(out, "P6\n%d %d\n255\n", WIN_X_WIDTH, WIN_Y_WIDTH);
-    const bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
-    if (std::fclose(out) != 0 || !written) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    return 0;
+    std::fprintf(stderr, "usage: %s OUT.ppm [SIDE] | --cells COLUMNS ROWS OUT.txt\n", argv[0]);
+    return 2;
 }
