@@ -9,12 +9,14 @@ Screenshots and the terminal's text dumps stay in the --out folder for a look af
 
 import argparse
 import importlib
+import math
 import os
 import re
 import select
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -246,11 +248,12 @@ def describe_wrong(wrong):
     return "%d pixels differ: %s" % (len(wrong), shown)
 
 
-def check_text(checks, lines, where):
+def check_text(checks, lines, where, blanks_kept=True):
     """The screen's text while the program waits: the status line's cleared cells, the last
-    status line, the note and the prompt, each on its own row at the top, nothing else."""
+    status line, the note and the prompt, each on its own row at the top, nothing else. Some
+    dumps leave written blanks off (blanks_kept false)."""
     rows = lines + [""] * (4 - len(lines))
-    checks.expect(rows[0].strip() == "" and len(rows[0]) > 0,
+    checks.expect(rows[0].strip() == "" and (len(rows[0]) > 0 or not blanks_kept),
                   "%s: row 1 holds the cleared status cells only, found %r" % (where, rows[0]))
     checks.expect(rows[1].rstrip() == LAST_STATUS,
                   "%s: row 2 shows the last status line %r, found %r" %
@@ -261,12 +264,33 @@ def check_text(checks, lines, where):
     checks.expect(not extra, "%s: nothing else on screen, found %r" % (where, extra[:3]))
 
 
+def longest_status():
+    """The length of the longest status line the run prints, from its format and its 700
+    samples in single precision as the program computes them, with the three spaces after it:
+    earlier, longer lines leave written cells behind the last one."""
+    def single(value):
+        return struct.unpack("f", struct.pack("f", value))[0]
+
+    longest = 0
+    for column in range(PICTURE_WIDTH):
+        x = single(single(single(single(10.0) / PICTURE_WIDTH) * column) - 5.0)
+        y = single(1.0 / (math.exp(-x) + 1.0))
+        plotted = single(single(PICTURE_HEIGHT * y) / single(2.4))
+        line = "u16XPos=%d=X:%f    ply%f=Y:%f   " % (
+            column - PICTURE_WIDTH // 2, x, PICTURE_HEIGHT // 2 - math.floor(plotted + 0.5), y)
+        longest = max(longest, len(line))
+    return longest
+
+
 def covered_cells(lines):
-    """The text cells the lines cover, plus the cell after the prompt, where the cursor waits."""
+    """The text cells the program writes: those its text on screen covers, the blanks of the
+    status line, every cell a status line wrote, and the cell after the prompt, where the cursor
+    waits. A terminal's text dump may leave written blanks off."""
     covered = {(row, col) for row, line in enumerate(lines) for col in range(len(line))}
-    for row, line in enumerate(lines):
-        if line == PROMPT:
-            covered.add((row, len(line)))
+    covered |= {(0, col) for col in range(30)}
+    covered |= {(1, col) for col in range(longest_status())}
+    covered |= {(2, col) for col in range(len(NOTE))}
+    covered |= {(3, col) for col in range(len(PROMPT) + 1)}
     return covered
 
 
@@ -287,6 +311,7 @@ class TerminalRun:
 
     name = ""
     tools = []
+    blanks_kept = True  # whether screen_text() keeps the blanks the program wrote
 
     def __init__(self, checks, processes, out, private, env):
         self.checks = checks
@@ -322,6 +347,15 @@ class TerminalRun:
 
     def check_window(self):
         pass
+
+    def picture_size(self):
+        """T: the picture's side on screen for the text area the window has now, which leaves
+        the last row uncovered."""
+        area = self.text_area()
+        if not area:
+            raise RuntimeError("the %s text area is unknown" % self.name)
+        columns, rows = area[2] // self.cell[0], area[3] // self.cell[1]
+        return min(PICTURE_WIDTH, columns * self.cell[0], (rows - 1) * self.cell[1])
 
     def origin(self):
         area = self.text_area()
@@ -369,11 +403,11 @@ class XtermRun(TerminalRun):
     name = "xterm"
     tools = ["Xvfb", "xterm", "xdotool", "xprop", "xwininfo", "import"]
     border = 2  # the internal border, pinned at launch
+    options = ["-xrm", "XTerm*allowWindowOps: true"]  # honours window moves and sizes
 
     def start(self, command):
         process = self.processes.start("xterm", [
-            "xterm", "-ti", "vt340", "-fn", "fixed", "-b", str(self.border),
-            "-xrm", "XTerm*allowWindowOps: true",
+            "xterm", "-ti", "vt340", "-fn", "fixed", "-b", str(self.border)] + self.options + [
             "-xrm", "XTerm*numColorRegisters: 256",
             "-xrm", "XTerm*bellIsUrgent: true",
             "-xrm", "XTerm*printFileImmediate: " + os.path.join(self.private, "dump"),
@@ -494,12 +528,6 @@ def run(terminal_class, args, checks, processes, private):
         if os.path.isfile(path):
             os.remove(path)
 
-    expected_path = os.path.join(out, "expected.ppm")
-    subprocess.run([args.expected_picture, expected_path], check=True, timeout=TOOL_TIMEOUT)
-    expected = read_ppm(expected_path)
-    if expected[:2] != (PICTURE_WIDTH, PICTURE_HEIGHT):
-        raise RuntimeError("the expected picture is %dx%d" % expected[:2])
-
     env = dict(os.environ)
     for name in ("WINDOWID", "TMUX", "STY", "KITTY_WINDOW_ID", "KITTY_PID", "WAYLAND_DISPLAY"):
         env.pop(name, None)
@@ -538,6 +566,23 @@ def run(terminal_class, args, checks, processes, private):
     if checks.expect(rang, "%s: the bell rang within %gs" % (terminal.name, DRAW_TIMEOUT)):
         checks.note("%s: bell %.1fs after the start" % (terminal.name, time.monotonic() - started))
     terminal.check_window()
+    # The picture fits the window as the resize request left it.
+    size = terminal.picture_size()
+    checks.note("%s: a picture of %d x %d pixels" % (terminal.name, size, size))
+    expected = None
+    expected_path = os.path.join(out, "expected.ppm")
+    try:
+        # The full-size picture is the one the helper writes without a size.
+        subprocess.run([args.expected_picture, expected_path] +
+                       ([str(size)] if size < PICTURE_WIDTH else []),
+                       check=True, timeout=TOOL_TIMEOUT)
+        expected = read_ppm(expected_path)
+        if not checks.expect(expected[:2] == (size, size), "%s: the expected picture is %dx%d" %
+                             ((terminal.name,) + expected[:2])):
+            expected = None
+    except (OSError, subprocess.SubprocessError, ValueError) as error:
+        checks.expect(False, "%s: no expected picture of %d pixels: %s" %
+                      (terminal.name, size, error))
 
     terminal.focus()
 
@@ -551,7 +596,7 @@ def run(terminal_class, args, checks, processes, private):
         terminal.save_window(os.path.join(out, terminal.name + ".png"))
         terminal.screen_text()
         return
-    check_text(checks, lines, terminal.name)
+    check_text(checks, lines, terminal.name, terminal.blanks_kept)
 
     covered = covered_cells(lines)
     shot_path = os.path.join(out, "screen.ppm")
@@ -566,9 +611,13 @@ def run(terminal_class, args, checks, processes, private):
         wrong = compare_picture(shot, terminal.origin(), expected, terminal.cell, covered)
         return not wrong
 
-    checks.expect(wait_for(picture_matches, STEP_TIMEOUT, interval=0.5),
-                  "%s: the picture on screen equals the drawn one outside the text: %s" %
-                  (terminal.name, describe_wrong(wrong)))
+    if expected:
+        checks.expect(wait_for(picture_matches, STEP_TIMEOUT, interval=0.5),
+                      "%s: the picture on screen equals the drawn one outside the text: %s" %
+                      (terminal.name, describe_wrong(wrong)))
+        ground = [w for w in wrong if w[3] == 0]
+        checks.expect(not ground, "%s: the ground outside the text is black: %s" %
+                      (terminal.name, describe_wrong(ground)))
     terminal.save_window(os.path.join(out, terminal.name + ".png"))
 
     checks.expect(not os.path.exists(status_path),
@@ -618,7 +667,8 @@ def run(terminal_class, args, checks, processes, private):
 
 # Terminals driven from modules of their own beside this file are named "Module:Class"; they
 # subclass TerminalRun from this module.
-TERMINALS = {"xterm": XtermRun, "kitty": KittyRun}
+TERMINALS = {"xterm": XtermRun, "kitty": KittyRun, "mlterm": "MltermRun:MltermRun",
+             "xterm-small": "SmallXtermRun:SmallXtermRun"}
 
 
 def terminal_class_named(name):
