@@ -264,9 +264,9 @@ def cursor_outlined(shot, origin, cell, row, col):
     return all(base.pixel(shot, x, y) != background for x, y in edges)
 
 
-def check_screen(checks, terminal, shot, expected, size, covered, cursor):
-    """The picture at size x size pixels in the corner, the text cells on black and every other
-    cleared cell black."""
+def check_screen(checks, terminal, shot, expected, size, covered, cursor, beyond):
+    """The picture at size x size pixels in the corner and the text cells on black; with beyond,
+    also every other cleared cell black."""
     origin, cell = terminal.origin(), terminal.cell
     ox, oy = origin
     cw, ch = cell
@@ -308,6 +308,8 @@ def check_screen(checks, terminal, shot, expected, size, covered, cursor):
     checks.expect(brightest == TEXT, "%s: the note is written in #%06x, its brightest pixel is "
                   "#%06x" % (name, TEXT, brightest))
 
+    if not beyond:
+        return
     # The cells the program cleared beyond the picture, down to the last row.
     grid_width, grid_height = terminal.columns * cw, terminal.rows * ch
     not_black = [base.pixel(shot, ox + x, oy + y)
@@ -317,6 +319,49 @@ def check_screen(checks, terminal, shot, expected, size, covered, cursor):
     checks.expect(not not_black, "%s: the cleared cells beside and below the picture are "
                   "black: %d pixels are not (%s)" % (name, len(not_black),
                                                      colour_counts(not_black)))
+
+
+def expected_picture(args, checks, out, size):
+    """The drawn picture scaled to size x size, or None when the tool cannot make it."""
+    path = os.path.join(out, "expected-%d.ppm" % size)
+    made = subprocess.run([args.expected_picture, path, str(size)],
+                          capture_output=True, text=True, timeout=base.TOOL_TIMEOUT)
+    if not checks.expect(made.returncode == 0, "foot: %s writes the picture at %d x %d: %s" %
+                         (os.path.basename(args.expected_picture), size, size,
+                          made.stderr.strip())):
+        return None
+    expected = base.read_ppm(path)
+    if expected[:2] != (size, size):
+        raise RuntimeError("the expected picture is %dx%d" % expected[:2])
+    return expected
+
+
+def picture_size(terminal):
+    """The picture's side: as large as the cells above the last row allow, at most 700."""
+    cw, ch = terminal.cell
+    return min(base.PICTURE_WIDTH, terminal.columns * cw, (terminal.rows - 1) * ch)
+
+
+def check_screen_settles(checks, terminal, shot_path, expected, size, covered, cursor,
+                         beyond):
+    """check_screen on screenshots until one passes or time is up; the last one's failures
+    count. The last frames may still be on their way."""
+    failures = []
+
+    def screen_right():
+        nonlocal failures
+        shot = terminal.screenshot(shot_path)
+        if shot is None:
+            failures = ["foot: grim took no screenshot"]
+            return False
+        attempt = QuietChecks()
+        check_screen(attempt, terminal, shot, expected, size, covered, cursor, beyond)
+        failures = attempt.failures
+        return not failures
+
+    base.wait_for(screen_right, base.STEP_TIMEOUT / 2, interval=0.5)
+    for failure in failures:
+        checks.expect(False, failure)
 
 
 def run(args, checks, processes, private, user):
@@ -358,20 +403,11 @@ def drive(args, checks, terminal, out, status_path):
                            (base.TITLE_BEFORE, terminal.title()))
     terminal.measure_cell()
     cw, ch = terminal.cell
-    size = min(base.PICTURE_WIDTH, terminal.columns * cw, (terminal.rows - 1) * ch)
+    size = picture_size(terminal)
     checks.note("foot: %d x %d cells of %d x %d pixels, picture %d x %d" %
                 (terminal.columns, terminal.rows, cw, ch, size, size))
 
-    expected_path = os.path.join(out, "expected.ppm")
-    made = subprocess.run([args.expected_picture, expected_path, str(size)],
-                          capture_output=True, text=True, timeout=base.TOOL_TIMEOUT)
-    expected = None
-    if checks.expect(made.returncode == 0, "foot: %s writes the picture at %d x %d: %s" %
-                     (os.path.basename(args.expected_picture), size, size,
-                      made.stderr.strip())):
-        expected = base.read_ppm(expected_path)
-        if expected[:2] != (size, size):
-            raise RuntimeError("the expected picture is %dx%d" % expected[:2])
+    expected = expected_picture(args, checks, out, size)
 
     started = time.monotonic()
     with open(os.path.join(terminal.work, "go"), "w"):
@@ -398,25 +434,33 @@ def drive(args, checks, terminal, out, status_path):
     covered = base.covered_cells(lines)
     cursor = next(((row, len(line)) for row, line in enumerate(lines) if line == base.PROMPT),
                   None)
-    shot_path = os.path.join(out, "screen.ppm")
-    # The last frames may still be on their way: the first screenshot that matches counts.
-    failures = []
-
-    def screen_right():
-        nonlocal failures
-        shot = terminal.screenshot(shot_path)
-        if shot is None:
-            failures = ["foot: grim took no screenshot"]
-            return False
-        attempt = QuietChecks()
-        check_screen(attempt, terminal, shot, expected, size, covered, cursor)
-        failures = attempt.failures
-        return not failures
-
-    base.wait_for(screen_right, base.STEP_TIMEOUT / 2, interval=0.5)
-    for failure in failures:
-        checks.expect(False, failure)
+    check_screen_settles(checks, terminal, os.path.join(out, "screen.ppm"), expected, size,
+                         covered, cursor, beyond=True)
     terminal.save_window(os.path.join(out, "foot.png"))
+
+    # The compositor makes the window larger (the program cannot): the picture comes again at
+    # the size the new cells allow (700 x 700 with the usual fonts).
+    grown = (760, 740)
+    # sway grows a floating window about its centre: back into the corner.
+    terminal.tool("swaymsg", '[app_id="^%s$"] resize set width %d px height %d px, '
+                  'move position 0 0' % ((APP_ID,) + grown))
+    if checks.expect(base.wait_for(lambda: terminal.window_geometry() == (0, 0) + grown,
+                                   base.STEP_TIMEOUT),
+                     "foot: sway makes the window %d x %d: %r" %
+                     (grown + (terminal.window_geometry(),))):
+        area = terminal.text_area()
+        terminal.columns, terminal.rows = area[2] // cw, area[3] // ch
+        size = picture_size(terminal)
+        checks.note("foot: grown to %d x %d cells, picture %d x %d" %
+                    (terminal.columns, terminal.rows, size, size))
+        expected = expected_picture(args, checks, out, size)
+        lines = base.wait_for(prompt_shown, base.STEP_TIMEOUT, interval=0.3) or []
+        checks.expect(base.PROMPT in lines, "foot: the prompt still shows after the window grew: "
+                      "%r" % lines[:5])
+        # Only the picture's area: what the smaller window showed beyond it may stay.
+        check_screen_settles(checks, terminal, os.path.join(out, "grown.ppm"), expected, size,
+                             base.covered_cells(lines), cursor, beyond=False)
+        terminal.save_window(os.path.join(out, "foot-grown.png"))
 
     checks.expect(not os.path.exists(status_path),
                   "foot: the program waits for a key after the prompt")
