@@ -294,6 +294,23 @@ def covered_cells(lines):
     return covered
 
 
+def cells_off_black(shot, origin, cell, cells):
+    """The cells whose most common colour, their ground, is not black: (row, column, colour)."""
+    ox, oy = origin
+    cw, ch = cell
+    wrong = []
+    for row, col in sorted(cells):
+        counts = {}
+        for y in range(oy + row * ch, oy + (row + 1) * ch):
+            for x in range(ox + col * cw, ox + (col + 1) * cw):
+                colour = pixel(shot, x, y)
+                counts[colour] = counts.get(colour, 0) + 1
+        ground = max(counts, key=counts.get)
+        if ground != 0:
+            wrong.append((row, col, ground))
+    return wrong
+
+
 def cursor_shown(shot, origin, cell, row, col):
     """Whether the cell shows a block cursor: nearly all of it differs from the background,
     taken from a blank cell further right."""
@@ -618,6 +635,16 @@ def run(terminal_class, args, checks, processes, private):
         ground = [w for w in wrong if w[3] == 0]
         checks.expect(not ground, "%s: the ground outside the text is black: %s" %
                       (terminal.name, describe_wrong(ground)))
+    # The text shows on black too, also where the terminal's own background is light. The
+    # cursor's cell is left out.
+    shot = screenshot(env, shot_path)
+    text_cells = covered - {(3, len(PROMPT))}
+    off_black = cells_off_black(shot, terminal.origin(), terminal.cell, text_cells) if shot else [
+        (0, 0, None)]
+    checks.expect(not off_black, "%s: the text shows on black: %d of %d cells do not: %s" %
+                  (terminal.name, len(off_black), len(text_cells), ", ".join(
+                      "cell (%d, %d) on %s" % (r + 1, c + 1, "?" if g is None else "%06x" % g)
+                      for r, c, g in off_black[:3])))
     terminal.save_window(os.path.join(out, terminal.name + ".png"))
 
     checks.expect(not os.path.exists(status_path),
