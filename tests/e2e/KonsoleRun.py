@@ -1,0 +1,89 @@
+"""Konsole for the real-terminal check (RealTerminalRun.py --terminal konsole): it answers the kitty
+graphics query, so the picture comes as kitty graphics; it ignores resize requests, so at its
+default size the picture is scaled down to fit the window.
+
+Konsole runs with the xcb platform on the virtual display, in a home of its own with no profile,
+on a session bus of the run's own. Its profile is given on the command line: the tab title is the
+title the program sets (%w), which Konsole shows as the window title followed by its own name; no
+scroll bar, no margin. The screen's text and the text area's place come through the accessibility
+interface (at-spi), which Qt fills from Konsole's screen."""
+
+import json
+import os
+import subprocess
+
+import RealTerminalRun as base
+import GnomeTerminalRun as gnome
+
+TITLE_SUFFIX = " \u2014 Konsole"
+
+
+class KonsoleRun(base.TerminalRun):
+    """Konsole 22.12 with a profile from the command line."""
+
+    name = "konsole"
+    tools = ["Xvfb", "dbus-daemon", "konsole", "/usr/bin/python3", "xdotool", "xwininfo",
+             "import"]
+    blanks_kept = True  # the accessible text keeps written blanks at the ends of lines
+
+    def start(self, command):
+        gnome.fresh_home(self)
+        self.env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                        QT_ACCESSIBILITY="1")
+        gnome.start_session_bus(self)
+        process = self.processes.start("konsole", [
+            "konsole", "--separate", "--hide-menubar", "--hide-tabbar",
+            "-p", "LocalTabTitleFormat=%w",
+            "-p", "ScrollBarPosition=2",  # hidden
+            "-p", "TerminalMargin=0",
+            "-p", "BlinkingCursorEnabled=false",
+            "--workdir", self.out, "-e"] + command, env=self.env, cwd=self.out,
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "konsole.log"), "w"))
+        self.find_window(process)
+        self.before = None
+
+    def title(self):
+        """The title the program set: Konsole shows it with its own name after it."""
+        shown = super().title()
+        return shown[:-len(TITLE_SUFFIX)] if shown.endswith(TITLE_SUFFIX) else shown
+
+    def bell_rang(self):
+        """Konsole turns the bell into a desktop notification, which no one shows here; the run
+        goes on once the program has drawn and waits at its prompt."""
+        return base.PROMPT in (self.screen_text() or [])
+
+    def accessible(self):
+        out = base.tool(self.env, "/usr/bin/python3", "-c", gnome.ATSPI_READER, "konsole")
+        try:
+            found = json.loads(out)
+        except ValueError:
+            return None
+        return tuple(found["extents"]), found["text"]
+
+    def text_area(self):
+        found = self.accessible()
+        return found[0] if found and found[0][2] > 0 and found[0][3] > 0 else None
+
+    def measure_cell(self):
+        # The accessibility tree shows up a little after the window.
+        base.wait_for(self.text_area, base.STEP_TIMEOUT, interval=0.3)
+        super().measure_cell()
+        self.before = self.window_geometry(), self.text_area()
+
+    def check_window(self):
+        now = self.window_geometry(), self.text_area()
+        self.checks.expect(None not in now and now == self.before,
+                           "konsole: the window keeps its place and size (resize is ignored): "
+                           "%r, was %r" % (now, self.before))
+
+    def screen_text(self):
+        found = self.accessible()
+        area = found and found[0]
+        if not found or area[3] < self.cell[1]:
+            return None
+        rows = area[3] // self.cell[1]
+        # Every row ends with a newline, and one more newline ends the text.
+        lines = found[1].split("\n")
+        if lines[-2:] == ["", ""]:
+            lines = lines[:-2]
+        return self.keep_text("\n".join(lines[-rows:]))
