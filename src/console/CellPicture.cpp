@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "TextCells.h"
+
 namespace {
 
 // Bit of the dot in column dx (0, 1) and row dy (0–3) of a braille cell.
@@ -127,7 +129,7 @@ void CellPicture::Encode(const PixelSurface& surface, const Layout& layout, std:
             }
             if (!started) {
                 // An explicit black ground, whatever the terminal's own background is.
-                out += "\0337\033[0;48;2;0;0;0m";
+                out += "\0337\033[0m\033[48;2;0;0;0m";
                 started = true;
             }
             if (cursorRow != layout.top + r || cursorColumn != layout.left + c) {
@@ -147,7 +149,8 @@ void CellPicture::Encode(const PixelSurface& surface, const Layout& layout, std:
         }
     }
     if (started) {
-        out += "\033[0m\0338";
+        out += kTextColours; // back to the text's colours, whatever the restore brings back
+        out += "\0338";
     }
     shown_.swap(next_);
     layout_ = layout;

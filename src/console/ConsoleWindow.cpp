@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "DeviceContext.h"
+#include "OutputTap.h"
 #include "Terminal.h"
+#include "TextCells.h"
 
 namespace {
 
@@ -20,7 +22,12 @@ constexpr const char* kPausePrompt = "Press any key to continue . . .";
 
 struct ConsoleWindow {
     std::unique_ptr<Terminal> terminal;
+    TextCells text;              // where the program's text stands on the terminal
+    TerminalCaps caps;           // what the terminal answered when the surface was handed out
     DeviceContext* dc = nullptr; // the surface handed out by GetDC, until ReleaseDC
+    // The picture the window keeps showing after ReleaseDC: shown again when the window's size
+    // changes while the program waits for its key.
+    std::unique_ptr<DeviceContext> shown;
 
     // Text goes through standard output, pictures straight to the terminal: whatever text is
     // still buffered goes first, so both arrive in the order they were made.
@@ -28,16 +35,37 @@ struct ConsoleWindow {
         std::fflush(stdout);
         terminal->Write(bytes);
     }
+
+    void PushTitle() {
+        if (!terminal->TitlePushed()) {
+            Send("\033[22;0t"); // keep the user's title on the terminal's stack
+            terminal->NoteTitlePushed();
+        }
+    }
+
+    Presenter* PictureShown() {
+        DeviceContext* picture = dc != nullptr ? dc : shown.get();
+        return picture != nullptr ? picture->presenter.get() : nullptr;
+    }
 };
 
 namespace {
 
 ConsoleWindow* console = nullptr; // lives until the program ends: the exit handlers use it
 
+void FollowWindowSize() {
+    const WindowSize size = console->terminal->Size();
+    console->text.Resize(size.columns, size.rows);
+    if (Presenter* presenter = console->PictureShown()) {
+        std::fflush(stdout);
+        presenter->Refresh();
+    }
+}
+
 void WaitForKey() {
     if (console != nullptr && console->terminal->IsStandardInput()) {
         std::string key;
-        console->terminal->ReadKey(key);
+        console->terminal->ReadKey(key, FollowWindowSize);
         return;
     }
     char byte;
@@ -53,8 +81,15 @@ HWND GetConsoleWindow() {
         if (!terminal) {
             return nullptr;
         }
-        console = new ConsoleWindow{std::move(terminal)};
+        console = new ConsoleWindow;
+        console->terminal = std::move(terminal);
         InstallRestoreHandlers(*console->terminal);
+        const WindowSize size = console->terminal->Size();
+        console->text.Resize(size.columns, size.rows);
+        // Pictures leave the cells of the text printed on this terminal to that text.
+        if (console->terminal->IsStandardOutput()) {
+            TapStandardOutput([](std::string_view bytes) { console->text.Feed(bytes); });
+        }
         // Text is sent in few large writes: before each frame, and when the program waits.
         std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     }
@@ -67,11 +102,13 @@ HDC GetDC(HWND hWnd) {
         return dc;
     }
     Terminal& terminal = *hWnd->terminal;
-    const TerminalCaps caps = terminal.Query(kCapabilityQueries, kQueryTimeout);
+    // First of all: a terminal or multiplexer may take a query it does not know for a title.
+    hWnd->PushTitle();
+    hWnd->caps = terminal.Query(kCapabilityQueries, kQueryTimeout);
     dc->presenter = std::make_unique<Presenter>(
-        ChoosePictureForm(caps, terminal.Size()), caps, dc->surface,
+        ChoosePictureForm(hWnd->caps, terminal.Size()), hWnd->caps, dc->surface, hWnd->text,
         [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
-        [&terminal] { return terminal.Size(); });
+        [&terminal] { return terminal.Size(); }, [] { std::fflush(stdout); });
     hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
     hWnd->dc = dc;
@@ -85,16 +122,17 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
     if (hDC->presenter) {
         hDC->presenter->Finish();
     }
-    if (hWnd != nullptr) {
-        if (hDC->presenter) {
-            hWnd->Send("\033[?25h");
-            hWnd->terminal->NoteCursorHidden(false);
-        }
-        if (hWnd->dc == hDC) {
-            hWnd->dc = nullptr;
-        }
+    if (hWnd == nullptr || !hDC->presenter) {
+        delete hDC;
+        return 1;
     }
-    delete hDC;
+    hWnd->Send("\033[?25h");
+    hWnd->terminal->NoteCursorHidden(false);
+    hWnd->text.ShowCursor(true);
+    if (hWnd->dc == hDC) {
+        hWnd->dc = nullptr;
+    }
+    hWnd->shown.reset(hDC);
     return 1;
 }
 
@@ -112,9 +150,18 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
     if (hWnd == nullptr) {
         return FALSE;
     }
-    // XTWINOPS: move the window, then size its text area (height first).
-    hWnd->Send("\033[3;" + std::to_string(x) + ';' + std::to_string(y) + "t\033[4;" +
-               std::to_string(height) + ';' + std::to_string(width) + 't');
+    // XTWINOPS: move the window, then size its text area. In cells where their size is known:
+    // some terminals (VTE) swap width and height of a size in pixels.
+    std::string request = "\033[3;" + std::to_string(x) + ';' + std::to_string(y) + 't';
+    const CellSize cell = CellSizeOf(hWnd->caps, hWnd->terminal->Size());
+    if (cell.Known()) {
+        const int rows = (height + cell.height - 1) / cell.height;
+        const int columns = (width + cell.width - 1) / cell.width;
+        request += "\033[8;" + std::to_string(rows) + ';' + std::to_string(columns) + 't';
+    } else {
+        request += "\033[4;" + std::to_string(height) + ';' + std::to_string(width) + 't';
+    }
+    hWnd->Send(request);
     return TRUE;
 }
 
@@ -123,12 +170,8 @@ BOOL SetConsoleTitleA(const char* title) {
     if (hWnd == nullptr || title == nullptr) {
         return FALSE;
     }
-    std::string text;
-    if (!hWnd->terminal->TitlePushed()) {
-        text = "\033[22;0t"; // keep the user's title on the terminal's stack
-        hWnd->terminal->NoteTitlePushed();
-    }
-    text += "\033]2;";
+    hWnd->PushTitle();
+    std::string text = "\033]2;";
     for (const char* c = title; *c != '\0'; ++c) {
         // A control character would end the title early and run the rest as a command.
         if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) {
@@ -149,7 +192,12 @@ int ConsoleCommand(const char* command) {
         if (hWnd == nullptr) {
             return 1;
         }
-        hWnd->Send("\033[H\033[2J\033[3J");
+        // Light text on black from here on, and the whole screen cleared to black.
+        std::string clear(kTextColours);
+        clear += "\033[H\033[2J\033[3J";
+        hWnd->Send(clear);
+        hWnd->terminal->NoteColoursSet();
+        hWnd->text.Clear();
         if (hWnd->dc != nullptr) {
             hWnd->dc->surface.Clear();
             if (hWnd->dc->presenter) {
@@ -161,6 +209,10 @@ int ConsoleCommand(const char* command) {
     if (std::strcmp(command, "pause") == 0) {
         std::fputs(kPausePrompt, stdout);
         std::fflush(stdout);
+        if (console != nullptr) {
+            // The prompt and the cursor after it may have come into cells a picture covers.
+            FollowWindowSize();
+        }
         WaitForKey();
         std::fputs("\n", stdout);
         std::fflush(stdout);

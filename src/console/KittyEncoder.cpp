@@ -1,5 +1,6 @@
 #include "KittyEncoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 
 #include <png.h>
@@ -23,8 +24,9 @@ int BitDepthFor(std::size_t colours) {
 }
 
 // libpng reports errors by a long jump back here; nothing with a destructor lives in between.
-bool WriteIndexedPng(const std::vector<png_color>& palette, int bitDepth, int width, int height,
-                     const std::vector<png_bytep>& rows, std::string& out) {
+bool WriteIndexedPng(const std::vector<png_color>& palette, const std::vector<png_byte>& alpha,
+                     int bitDepth, int width, int height, const std::vector<png_bytep>& rows,
+                     std::string& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -39,6 +41,9 @@ bool WriteIndexedPng(const std::vector<png_color>& palette, int bitDepth, int wi
                  bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!alpha.empty()) {
+        png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    }
     // Filters only turn the black runs into noise around each line of the picture.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, kLevel);
@@ -83,25 +88,57 @@ void AppendBase64(std::string_view bytes, std::string& out) {
     }
 }
 
-bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area) {
+bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
+                            const std::vector<PixelRect>& holes) {
     const std::vector<std::uint32_t>& colours = surface.Palette();
     std::vector<png_color> palette;
     for (std::uint32_t c : colours) {
         palette.push_back({static_cast<png_byte>(c & 0xff), static_cast<png_byte>((c >> 8) & 0xff),
                            static_cast<png_byte>((c >> 16) & 0xff)});
     }
-    // The surface's rows are the indexed image already: the rows point into it.
+    // The surface's rows are the indexed image already: the rows point into it, except where a
+    // hole crosses them. A hole takes a palette entry of its own, the only transparent one.
+    std::vector<png_byte> alpha;
+    png_byte hole = 0;
+    if (!holes.empty() && palette.size() < 256) {
+        hole = static_cast<png_byte>(palette.size());
+        palette.push_back({0, 0, 0});
+        alpha.assign(palette.size(), 255);
+        alpha.back() = 0;
+    }
+    const int width = area.Width();
+    pixels_.clear();
+    std::vector<std::size_t> copied; // per row, 1 + where its copy starts in pixels_, or 0
+    for (int y = area.y0; y < area.y1; ++y) {
+        copied.push_back(0);
+        for (const PixelRect& h : holes) {
+            const PixelRect cut = h.Intersect({area.x0, y, area.x1, y + 1});
+            if (cut.Empty() || alpha.empty()) {
+                continue;
+            }
+            if (copied.back() == 0) {
+                copied.back() = pixels_.size() + 1;
+                pixels_.insert(pixels_.end(), surface.Row(y) + area.x0, surface.Row(y) + area.x1);
+            }
+            std::uint8_t* row = pixels_.data() + copied.back() - 1;
+            std::fill(row + (cut.x0 - area.x0), row + (cut.x1 - area.x0), hole);
+        }
+    }
     std::vector<png_bytep> rows;
     for (int y = area.y0; y < area.y1; ++y) {
-        rows.push_back(const_cast<png_bytep>(surface.Row(y) + area.x0));
+        const std::size_t copy = copied[y - area.y0];
+        rows.push_back(copy != 0 ? pixels_.data() + copy - 1
+                                 : const_cast<png_bytep>(surface.Row(y) + area.x0));
     }
-    return WriteIndexedPng(palette, BitDepthFor(palette.size()), area.Width(), area.Height(), rows,
+    return WriteIndexedPng(palette, alpha, BitDepthFor(palette.size()), width, area.Height(), rows,
                            payload_);
 }
 
-bool KittyEncoder::DeflateRgb(const PixelSurface& surface, PixelRect area) {
+bool KittyEncoder::DeflateRgb(const PixelSurface& surface, PixelRect area,
+                              const std::vector<PixelRect>& holes) {
     const std::vector<std::uint32_t>& palette = surface.Palette();
-    pixels_.resize(3 * static_cast<std::size_t>(area.Width()) * area.Height());
+    const std::size_t channels = holes.empty() ? 3 : 4;
+    pixels_.resize(channels * static_cast<std::size_t>(area.Width()) * area.Height());
     std::uint8_t* out = pixels_.data();
     for (int y = area.y0; y < area.y1; ++y) {
         const std::uint8_t* row = surface.Row(y);
@@ -110,6 +147,12 @@ bool KittyEncoder::DeflateRgb(const PixelSurface& surface, PixelRect area) {
             *out++ = static_cast<std::uint8_t>(c & 0xff);
             *out++ = static_cast<std::uint8_t>((c >> 8) & 0xff);
             *out++ = static_cast<std::uint8_t>((c >> 16) & 0xff);
+            if (channels == 4) {
+                const bool inHole =
+                    std::any_of(holes.begin(), holes.end(),
+                                [&](const PixelRect& h) { return h.Contains(x, y); });
+                *out++ = inHole ? 0 : 255;
+            }
         }
     }
     z_stream stream{};
@@ -128,14 +171,14 @@ bool KittyEncoder::DeflateRgb(const PixelSurface& surface, PixelRect area) {
 }
 
 void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, Format format,
-                          std::string& out) {
+                          std::string& out, const std::vector<PixelRect>& holes) {
     area = area.Intersect(surface.Area());
     payload_.clear();
     if (area.Empty()) {
         return;
     }
     const bool compressed =
-        format == Format::Png ? WritePng(surface, area) : DeflateRgb(surface, area);
+        format == Format::Png ? WritePng(surface, area, holes) : DeflateRgb(surface, area, holes);
     if (!compressed) {
         payload_.clear();
         return;
@@ -147,7 +190,8 @@ void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, Format fo
     if (format == Format::Png) {
         out += "f=100";
     } else {
-        out += "f=24,o=z,s=";
+        out += holes.empty() ? "f=24" : "f=32";
+        out += ",o=z,s=";
         AppendNumber(out, area.Width());
         out += ",v=";
         AppendNumber(out, area.Height());
@@ -156,7 +200,7 @@ void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, Format fo
     AppendNumber(out, kImageId);
     out += ",p=";
     AppendNumber(out, kPlacementId);
-    out += ",q=2,C=1,z=-1";
+    out += ",q=2,C=1";
     for (std::size_t at = 0; at < data.size(); at += kChunkSize) {
         if (at > 0) {
             out += "\033_Gq=2";

@@ -9,16 +9,17 @@
 #include "PixelSurface.h"
 
 // Turns an area of the surface into kitty graphics commands (APC G … ST) that transmit it as one
-// image, undrawn pixels black, and place it at the cursor: under the text, without moving the
-// cursor, and with no reply from the terminal. Every image has the same id and placement id, so
-// each one replaces the last in place.
+// image, undrawn pixels black, and place it at the cursor without moving the cursor and with no
+// reply from the terminal. Every image has the same id and placement id, so each one replaces the
+// last in place. The image lies over the text: some terminals paint their background opaque over
+// images placed under it. Holes, fully transparent, leave the text cells to the text.
 class KittyEncoder {
   public:
     enum class Format {
         // An indexed PNG as small as the palette allows, written with libpng (f=100). For this
         // program's pictures it is the smaller of the two by far, so frames use it.
         Png,
-        // Three bytes a pixel, deflated with zlib (f=24, o=z).
+        // Three bytes a pixel (four where there are holes), deflated with zlib (f=24 or 32, o=z).
         DeflatedRgb,
     };
 
@@ -27,8 +28,10 @@ class KittyEncoder {
     // The most base64 bytes the terminal accepts in one command.
     static constexpr std::size_t kChunkSize = 4096;
 
-    // Appends the commands for `area`; nothing when it is empty or cannot be compressed.
-    void Encode(const PixelSurface& surface, PixelRect area, Format format, std::string& out);
+    // Appends the commands for `area`, transparent in `holes` (surface coordinates); nothing when
+    // it is empty or cannot be compressed.
+    void Encode(const PixelSurface& surface, PixelRect area, Format format, std::string& out,
+                const std::vector<PixelRect>& holes = {});
     // The compressed image of the last Encode, before base64.
     const std::string& Payload() const { return payload_; }
 
@@ -36,8 +39,9 @@ class KittyEncoder {
     static constexpr std::string_view kDeleteAll = "\033_Ga=d,d=A,q=2\033\\";
 
   private:
-    bool WritePng(const PixelSurface& surface, PixelRect area);
-    bool DeflateRgb(const PixelSurface& surface, PixelRect area);
+    bool WritePng(const PixelSurface& surface, PixelRect area, const std::vector<PixelRect>& holes);
+    bool DeflateRgb(const PixelSurface& surface, PixelRect area,
+                    const std::vector<PixelRect>& holes);
 
     std::string payload_;
     std::vector<std::uint8_t> pixels_; // the area's pixels, as the chosen format lays them out

@@ -16,6 +16,49 @@ void AppendCursorTo(std::string& out, int row, int column) {
     out += 'H';
 }
 
+// `area` less the rectangles in `holes`, as rectangles that span whole rows of cells: a sixel
+// image covers its cells whole in some terminals, text included, so none may reach into a hole.
+std::vector<PixelRect> Around(PixelRect area, const std::vector<PixelRect>& holes, int rowHeight) {
+    std::vector<PixelRect> parts;
+    for (int y0 = area.y0; y0 < area.y1;) {
+        const int y1 = std::min(area.y1, (y0 / rowHeight + 1) * rowHeight);
+        // The holes crossing this row of cells, left to right.
+        std::vector<PixelRect> cuts;
+        for (const PixelRect& h : holes) {
+            const PixelRect cut = h.Intersect({area.x0, y0, area.x1, y1});
+            if (!cut.Empty()) {
+                cuts.push_back(cut);
+            }
+        }
+        std::sort(cuts.begin(), cuts.end(),
+                  [](const PixelRect& a, const PixelRect& b) { return a.x0 < b.x0; });
+        int x = area.x0;
+        std::vector<PixelRect> row;
+        for (const PixelRect& cut : cuts) {
+            if (cut.x0 > x) {
+                row.push_back({x, y0, cut.x0, y1});
+            }
+            x = std::max(x, cut.x1);
+        }
+        if (x < area.x1) {
+            row.push_back({x, y0, area.x1, y1});
+        }
+        // A part that continues one of the row above grows down into this row.
+        for (const PixelRect& part : row) {
+            auto above = std::find_if(parts.begin(), parts.end(), [&](const PixelRect& p) {
+                return p.x0 == part.x0 && p.x1 == part.x1 && p.y1 == part.y0;
+            });
+            if (above != parts.end()) {
+                above->y1 = part.y1;
+            } else {
+                parts.push_back(part);
+            }
+        }
+        y0 = y1;
+    }
+    return parts;
+}
+
 } // namespace
 
 PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size) {
@@ -30,50 +73,30 @@ PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size) 
 }
 
 Presenter::Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
-                     Output output, SizeSource size)
-    : form_(form), caps_(caps), surface_(surface), output_(std::move(output)),
-      size_(std::move(size)), pacer_(kFrameInterval), groundShown_(PixelSurface::kHeight, 0) {}
+                     const TextCells& text, Output output, SizeSource size, TextSync sync)
+    : form_(form), caps_(caps), surface_(surface), text_(text), output_(std::move(output)),
+      size_(std::move(size)), sync_(std::move(sync)), pacer_(kFrameInterval) {}
 
-PixelRect Presenter::Visible(CellSize cell) const {
-    WindowSize size = size_();
-    if (!cell.Known() || size.columns <= 0 || size.rows <= 0) {
-        return PixelSurface::Bounds();
+const PixelSurface& Presenter::Picture() {
+    const WindowSize size = size_();
+    cell_ = CellSizeOf(caps_, size);
+    // A terminal that does not tell its size gets the picture as drawn.
+    side_ = size.columns > 0 ? FittedSide(size, cell_) : PixelSurface::kWidth;
+    if (side_ >= PixelSurface::kWidth) {
+        return surface_;
     }
-    return PixelSurface::Bounds().Intersect(
-        {0, 0, size.columns * cell.width, (size.rows - 1) * cell.height});
+    FitPicture(surface_, std::max(side_, 1), fitted_);
+    return fitted_;
 }
 
 void Presenter::Cleared() {
-    std::fill(groundShown_.begin(), groundShown_.end(), 0);
     surface_.TakeDirty();
-    frame_.clear();
-    switch (form_) {
-    case PictureForm::Kitty:
-        // Not every version deletes images when the screen is cleared. The surface is empty
-        // now: the new image is the black ground alone.
-        frame_ = KittyEncoder::kDeleteAll;
-        AppendKittyImage();
-        break;
-    case PictureForm::Sixel: {
-        // The black ground, which the terminal paints from the raster size.
-        const PixelRect visible = Visible(CellSizeOf(caps_, size_()));
-        frame_ = "\0337\033[H";
-        SixelEncoder::Options options;
-        options.opaque = true;
-        sixel_.Encode(surface_, visible, options, frame_);
-        frame_ += "\0338";
-        for (int y = visible.y0; y < visible.y1; ++y) {
-            groundShown_[y] = visible.x1;
-        }
-        break;
-    }
-    case PictureForm::Cells:
-        // The screen is blank: every cell of the black area goes out again.
-        cells_.Forget();
-        cells_.Encode(surface_, CellPicture::LayoutFor(size_()), frame_);
-        break;
-    }
-    Send();
+    // Not every version of kitty deletes images when the screen is cleared.
+    deleteImages_ = form_ == PictureForm::Kitty;
+    cells_.Forget();
+    shownSide_ = -1;
+    // The surface is empty now: its whole picture is the black ground.
+    SendFrame(true);
 }
 
 void Presenter::Changed() {
@@ -86,79 +109,89 @@ void Presenter::Finish() {
     SendFrame(true);
 }
 
+void Presenter::Refresh() {
+    if (form_ == PictureForm::Cells) {
+        if (CellPicture::LayoutFor(size_()) != shownLayout_) {
+            SendFrame(true);
+        }
+        return;
+    }
+    const WindowSize size = size_();
+    const CellSize cell = CellSizeOf(caps_, size);
+    const int side = size.columns > 0 ? FittedSide(size, cell) : PixelSurface::kWidth;
+    const bool textMoved = form_ == PictureForm::Kitty && text_.Version() != shownText_;
+    if (side != shownSide_ || textMoved) {
+        SendFrame(true);
+    }
+}
+
 void Presenter::SendFrame(bool whole) {
-    switch (form_) {
-    case PictureForm::Kitty:
-        SendKittyFrame(whole);
-        return;
-    case PictureForm::Sixel:
-        SendSixelFrame(whole);
-        return;
-    case PictureForm::Cells:
-        frame_.clear();
-        surface_.TakeDirty();
-        cells_.Encode(surface_, CellPicture::LayoutFor(size_()), frame_);
+    if (sync_) {
+        sync_();
+    }
+    const PixelRect dirty = surface_.TakeDirty();
+    frame_.clear();
+    if (deleteImages_) {
+        frame_ = KittyEncoder::kDeleteAll;
+        deleteImages_ = false;
+    }
+    if (form_ == PictureForm::Cells) {
+        shownLayout_ = CellPicture::LayoutFor(size_());
+        cells_.Encode(surface_, shownLayout_, frame_);
         Send();
         return;
     }
-}
-
-void Presenter::SendKittyFrame(bool whole) {
-    if (surface_.TakeDirty().Empty() && !whole) {
+    const PixelSurface& picture = Picture();
+    whole = whole || side_ != shownSide_;
+    if (side_ <= 0 || !cell_.Known() || (!whole && dirty.Empty())) {
+        Send(); // nothing of the picture: the window has no room for it, or nothing changed
         return;
     }
-    frame_.clear();
-    AppendKittyImage();
+    if (form_ == PictureForm::Kitty) {
+        AppendKitty(picture);
+    } else {
+        PixelRect area = picture.Area();
+        if (!whole) {
+            // The changed pixels where the fitted picture shows them, widened to whole cells.
+            const int scaleX = PixelSurface::kWidth, scaleY = PixelSurface::kHeight;
+            area = {dirty.x0 * side_ / scaleX, dirty.y0 * side_ / scaleY,
+                    (dirty.x1 - 1) * side_ / scaleX + 1, (dirty.y1 - 1) * side_ / scaleY + 1};
+            area.x0 -= area.x0 % cell_.width;
+            area.y0 -= area.y0 % cell_.height;
+            area.x1 = area.x1 + (cell_.width - area.x1 % cell_.width) % cell_.width;
+            area.y1 = area.y1 + (cell_.height - area.y1 % cell_.height) % cell_.height;
+            area = area.Intersect(picture.Area());
+        }
+        AppendSixel(picture, area);
+    }
+    shownSide_ = side_;
     Send();
 }
 
-void Presenter::AppendKittyImage() {
+void Presenter::AppendSixel(const PixelSurface& picture, PixelRect area) {
+    const std::vector<PixelRect> holes = text_.Rects(cell_.width, cell_.height, area);
+    const std::vector<PixelRect> parts = Around(area, holes, cell_.height);
+    if (parts.empty()) {
+        return;
+    }
+    frame_ += "\0337";
+    for (const PixelRect& part : parts) {
+        // Parts start at a cell's corner: areas are widened to whole cells, holes are cells.
+        AppendCursorTo(frame_, part.y0 / cell_.height, part.x0 / cell_.width);
+        sixel_.Encode(picture, part, frame_);
+    }
+    frame_ += "\0338";
+}
+
+void Presenter::AppendKitty(const PixelSurface& picture) {
+    const std::vector<PixelRect> holes = text_.Rects(cell_.width, cell_.height, picture.Area());
     std::string image = "\0337\033[H";
-    kitty_.Encode(surface_, Visible(CellSizeOf(caps_, size_())), KittyEncoder::Format::Png, image);
-    if (!kitty_.Payload().empty()) { // else the window shows no part of the picture
+    kitty_.Encode(picture, picture.Area(), KittyEncoder::Format::Png, image, holes);
+    if (!kitty_.Payload().empty()) {
         frame_ += image;
         frame_ += "\0338";
     }
-}
-
-void Presenter::SendSixelFrame(bool whole) {
-    const CellSize cell = CellSizeOf(caps_, size_());
-    const PixelRect visible = Visible(cell);
-    PixelRect area = surface_.TakeDirty();
-    if (whole) {
-        area = PixelSurface::Bounds();
-    }
-    // Rows whose black ground is not on screen yet go along in this frame.
-    for (int y = visible.y0; y < visible.y1; ++y) {
-        if (groundShown_[y] < visible.x1) {
-            area = area.Union({groundShown_[y], y, visible.x1, y + 1});
-        }
-    }
-    area = area.Intersect(visible);
-    if (area.Empty()) {
-        return;
-    }
-    // A picture starts at a cell's top-left corner.
-    if (cell.Known()) {
-        area.x0 -= area.x0 % cell.width;
-        area.y0 -= area.y0 % cell.height;
-    } else {
-        area.x0 = 0;
-        area.y0 = 0;
-    }
-
-    frame_.clear();
-    frame_ += "\0337";
-    AppendCursorTo(frame_, cell.Known() ? area.y0 / cell.height : 0,
-                   cell.Known() ? area.x0 / cell.width : 0);
-    SixelEncoder::Options options;
-    options.groundShown = &groundShown_;
-    sixel_.Encode(surface_, area, options, frame_);
-    frame_ += "\0338";
-    for (int y = area.y0; y < area.y1; ++y) {
-        groundShown_[y] = std::max(groundShown_[y], visible.x1);
-    }
-    Send();
+    shownText_ = text_.Version();
 }
 
 void Presenter::Send() {

@@ -14,30 +14,34 @@
 #include "SixelEncoder.h"
 #include "Terminal.h"
 #include "TerminalReplies.h"
+#include "TextCells.h"
 
 // How the picture reaches the terminal.
 enum class PictureForm { Kitty, Sixel, Cells };
 
 // The picture form for a terminal, from what it answered: kitty graphics where it answered the
 // kitty query, sixel where its attributes list 4, text cells otherwise. Both pixel forms need a
-// known cell size to place and clip the picture; without one, text cells. A terminal that
+// known cell size to place and fit the picture; without one, text cells. A terminal that
 // answered nothing, or was never asked (the program runs in the background), gets text cells:
 // they need nothing but 24-bit colour and UTF-8, and the run's text goes there anyway.
 PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size);
 
 // Brings the surface to the terminal: the black ground when the screen is cleared, frames of
-// what changed while drawing (paced), and the whole picture at the end. Pixel frames are placed
-// at the top-left of the text area with the cursor saved and restored, and clipped so that they
-// never reach the last text row, where a picture would scroll the screen. Sixel frames carry the
-// changed area; kitty frames the whole picture, each replacing the last; text-cell frames the
+// what changed while drawing (paced), the whole picture at the end, and the picture again when
+// the window's size changes. Pixel pictures sit at the top-left of the text area, fitted to it
+// above the last row (a picture there could scroll the screen), with the cursor saved and
+// restored; the cells the program's text stands in are left to the text. Sixel frames carry the
+// changed cells; kitty frames the whole picture, each replacing the last; text-cell frames the
 // cells that changed, below the rows the run writes its text to.
 class Presenter {
   public:
     using Output = std::function<void(std::string_view)>;
     using SizeSource = std::function<WindowSize()>;
+    // Brings the text still on its way up to date before a frame leaves cells to it.
+    using TextSync = std::function<void()>;
 
-    Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface, Output output,
-              SizeSource size);
+    Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
+              const TextCells& text, Output output, SizeSource size, TextSync sync = {});
 
     // The screen was cleared: it shows the black ground only, and the surface is empty.
     void Cleared();
@@ -45,32 +49,41 @@ class Presenter {
     void Changed();
     // The whole picture, now.
     void Finish();
+    // After the drawing: the whole picture again if the window's size changed, or if text came
+    // into cells a picture over the text covers.
+    void Refresh();
 
+    PictureForm Form() const { return form_; }
     std::uint64_t Frames() const { return frames_; }
     std::uint64_t BytesSent() const { return bytes_; }
     const std::string& LastFrame() const { return frame_; }
 
   private:
-    // The part of the surface the window can show without scrolling.
-    PixelRect Visible(CellSize cell) const;
+    // The picture as the window shows it now: the surface, or the surface fitted to the window.
+    const PixelSurface& Picture();
     void SendFrame(bool whole);
-    void SendSixelFrame(bool whole);
-    void SendKittyFrame(bool whole);
-    // The whole visible picture as one kitty image at the top-left cell, appended to frame_.
-    void AppendKittyImage();
+    void AppendSixel(const PixelSurface& picture, PixelRect area);
+    void AppendKitty(const PixelSurface& picture);
     void Send();
 
     PictureForm form_;
     TerminalCaps caps_;
     PixelSurface& surface_;
+    const TextCells& text_;
     Output output_;
     SizeSource size_;
+    TextSync sync_;
     FramePacer pacer_;
     SixelEncoder sixel_;
     KittyEncoder kitty_;
     CellPicture cells_;
-    // Per surface row, how far from the left the black ground is on screen.
-    std::vector<int> groundShown_;
+    PixelSurface fitted_;
+    CellSize cell_;
+    int side_ = 0;                // of the picture as last fitted
+    int shownSide_ = -1;          // of the picture on screen; -1 before the first frame
+    std::uint64_t shownText_ = 0; // TextCells::Version() at the last kitty frame
+    CellPicture::Layout shownLayout_;
+    bool deleteImages_ = false; // the next frame deletes the images left on screen first
     std::string frame_;
     std::uint64_t frames_ = 0;
     std::uint64_t bytes_ = 0;

@@ -30,8 +30,7 @@ int Percent(std::uint32_t component) {
 
 } // namespace
 
-void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, const Options& options,
-                          std::string& out) {
+void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::string& out) {
     area = area.Intersect(surface.Area());
     if (area.Empty()) {
         return;
@@ -41,9 +40,9 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, const Opt
     first_.fill(INT_MAX);
     last_.fill(-1);
 
-    out += "\033P0;";
-    out += options.opaque ? '0' : '1';
-    out += ";0q\"1;1;";
+    // P2=1: what the terminal would fill the raster area with is never seen, as every pixel is
+    // painted.
+    out += "\033P0;1;0q\"1;1;";
     AppendNumber(out, width);
     out += ';';
     AppendNumber(out, area.Height());
@@ -61,60 +60,45 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, const Opt
     }
 
     std::vector<int> used;
-    bool anyData = false;
-    int pendingBands = 0; // band breaks owed before the next band with pixels
     for (int top = area.y0; top < area.y1; top += 6) {
+        if (top > area.y0) {
+            out += '-';
+        }
+        // The band's rows inside the area: the last band may have fewer than six, and painting
+        // below the area would reach into the text under the picture.
+        const int rows = std::min(6, area.y1 - top);
+        out += "#0";
+        AppendRun(out, static_cast<char>('?' + (1 << rows) - 1), width);
+
         used.clear();
-        auto mark = [&](int colour, int x, std::uint8_t bit) {
-            if (last_[colour] < 0) {
-                used.push_back(colour);
-            }
-            first_[colour] = std::min(first_[colour], x);
-            last_[colour] = std::max(last_[colour], x);
-            bands_[static_cast<std::size_t>(colour) * width + x] |= bit;
-        };
-        for (int r = 0; r < 6 && top + r < area.y1; ++r) {
-            const int y = top + r;
-            const std::uint8_t* row = surface.Row(y);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* row = surface.Row(top + r);
             const std::uint8_t bit = static_cast<std::uint8_t>(1u << r);
-            int groundFrom = area.x1;
-            if (options.groundShown != nullptr) {
-                groundFrom = std::clamp((*options.groundShown)[y], area.x0, area.x1);
-            }
             // Most of the picture is undrawn: step over it eight pixels at a time.
-            int x = area.x0;
-            while (x < groundFrom) {
-                std::uint64_t word = 0;
-                if (x + 8 <= groundFrom) {
+            for (int x = area.x0; x < area.x1; ++x) {
+                if (x + 8 <= area.x1) {
+                    std::uint64_t word;
                     std::memcpy(&word, row + x, 8);
                     if (word == 0) {
-                        x += 8;
+                        x += 7;
                         continue;
                     }
                 }
-                if (row[x] != PixelSurface::kUndrawn) {
-                    mark(row[x], x - area.x0, bit);
+                const int colour = row[x];
+                if (colour == PixelSurface::kUndrawn) {
+                    continue;
                 }
-                ++x;
-            }
-            for (; x < area.x1; ++x) {
-                mark(row[x], x - area.x0, bit); // undrawn here is the black ground, register 0
+                if (last_[colour] < 0) {
+                    used.push_back(colour);
+                }
+                first_[colour] = std::min(first_[colour], x - area.x0);
+                last_[colour] = std::max(last_[colour], x - area.x0);
+                bands_[static_cast<std::size_t>(colour) * width + (x - area.x0)] |= bit;
             }
         }
-        if (used.empty()) {
-            ++pendingBands;
-            continue;
-        }
-        anyData = true;
-        out.append(static_cast<std::size_t>(pendingBands), '-');
-        pendingBands = 1;
         std::sort(used.begin(), used.end());
-        for (std::size_t i = 0; i < used.size(); ++i) {
-            const int colour = used[i];
-            if (i > 0) {
-                out += '$';
-            }
-            out += '#';
+        for (const int colour : used) {
+            out += "$#";
             AppendNumber(out, colour);
             std::uint8_t* bits = &bands_[static_cast<std::size_t>(colour) * width];
             AppendRun(out, '?', first_[colour]);
@@ -131,11 +115,6 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, const Opt
             first_[colour] = INT_MAX;
             last_[colour] = -1;
         }
-    }
-    if (options.opaque && !anyData) {
-        // xterm paints the raster area only once the image holds at least one data byte: a
-        // column of the black ground itself.
-        out += "#0~";
     }
     out += "\033\\";
 }

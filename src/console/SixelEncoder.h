@@ -7,22 +7,16 @@
 
 #include "PixelSurface.h"
 
-// Turns an area of the surface into one sixel image (DCS q … ST), colour register n holding
-// palette entry n. Undrawn pixels stay transparent, except where the caller asks for black.
+// Turns an area of a picture into one sixel image (DCS q … ST), colour register n holding palette
+// entry n. Every pixel of the area is painted, the undrawn ones black: terminals fill the
+// background of an image each in their own way (register 0, their own background, the text's, or
+// nothing), so only pixels painted explicitly are sure to be black everywhere. Each band of six
+// rows is painted black whole first, then its colours over it, which costs a few bytes a band
+// where painting black around every drawn pixel would double the image.
 class SixelEncoder {
   public:
-    struct Options {
-        // P2=0: the terminal first paints the whole raster area with register 0 (black). Otherwise
-        // pixels that are not sent keep what the screen showed (P2=1).
-        bool opaque = false;
-        // Per surface row, how far from the left the black ground is already on screen. Undrawn
-        // pixels of the area right of that are sent black. Null: undrawn is always transparent.
-        const std::vector<int>* groundShown = nullptr;
-    };
-
     // Appends the image of `area` to out.
-    void Encode(const PixelSurface& surface, PixelRect area, const Options& options,
-                std::string& out);
+    void Encode(const PixelSurface& surface, PixelRect area, std::string& out);
 
   private:
     // Six rows' worth of pixels of one colour, one sixel character each, and where they lie.

@@ -15,6 +15,9 @@ namespace {
 
 // A key's escape sequence arrives in one piece; a lone Esc is known by nothing following it.
 constexpr int kEscapeWaitMs = 50;
+// How often a wait for a key looks up from it: a change of the window's size interrupts it at
+// once, this is for one that came between the look and the wait.
+constexpr int kIdleMs = 250;
 
 Terminal* restoreTerminal = nullptr;
 
@@ -49,6 +52,8 @@ void OnContinue(int) {
     }
     errno = saved;
 }
+
+void OnResize(int) {}
 
 void OnExit() {
     std::fflush(stdout);
@@ -102,6 +107,11 @@ bool Terminal::IsStandardInput() const {
            ::tcgetsid(fd_) == ::getsid(0);
 }
 
+bool Terminal::IsStandardOutput() const {
+    return ::isatty(STDOUT_FILENO) && ::tcgetsid(STDOUT_FILENO) == ::getsid(0) &&
+           ::tcgetsid(fd_) == ::getsid(0);
+}
+
 bool Terminal::EnterInputMode() {
     if (modeChanged_) {
         return true;
@@ -145,15 +155,18 @@ TerminalCaps Terminal::Query(std::string_view queries, std::chrono::milliseconds
     return caps_;
 }
 
-bool Terminal::ReadKey(std::string& key) {
+bool Terminal::ReadKey(std::string& key, const std::function<void()>& idle) {
     while (keys_.empty()) {
         if (!InForeground() || !EnterInputMode()) {
             return false; // the keys go to the foreground job; waiting would never end
         }
         const bool midSequence = reader_.Pending();
-        const Read read = ReadByte(midSequence ? kEscapeWaitMs : -1);
+        const Read read = ReadByte(midSequence ? kEscapeWaitMs : idle ? kIdleMs : -1);
         if (read == Read::Ended) {
             return false;
+        }
+        if (read == Read::Nothing && !midSequence && idle) {
+            idle();
         }
         if (read == Read::Nothing && midSequence && reader_.Pending()) {
             // Nothing followed for a while: it was typed, not sent by the terminal.
@@ -214,12 +227,20 @@ void Terminal::NoteTitlePushed() {
     UpdateRestoreText();
 }
 
+void Terminal::NoteColoursSet() {
+    coloursSet_ = true;
+    UpdateRestoreText();
+}
+
 void Terminal::UpdateRestoreText() {
     std::string text;
+    if (cursorHidden_ || coloursSet_) {
+        // While pictures are drawn, one may be cut off by a signal: end its string first, so the
+        // rest is read as commands. Then the terminal's own colours.
+        text += "\033\\\033[0m";
+    }
     if (cursorHidden_) {
-        // While pictures are drawn, one may be cut off by a signal: end its string and its
-        // colours first, so the rest is read as commands and the shell gets plain text.
-        text += "\033\\\033[0m\033[?25h";
+        text += "\033[?25h";
     }
     if (titlePushed_) {
         text += "\033[23;0t"; // back to the title we found
@@ -239,6 +260,7 @@ void Terminal::Restore() {
     restoreSize_ = 0;
     cursorHidden_ = false;
     titlePushed_ = false;
+    coloursSet_ = false;
     if (modeChanged_) {
         if (replyOutstanding_) {
             // The terminal never answered in time; its late answer must not reach the shell.
@@ -261,8 +283,17 @@ void InstallRestoreHandlers(Terminal& terminal) {
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction before {};
+        // A shell starts background jobs with SIGINT and SIGQUIT ignored, nohup SIGHUP: they
+        // stay ignored.
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
         ::sigaction(signal, &action, nullptr);
     }
+    // Only to interrupt a wait, which then looks at the window's new size; no SA_RESTART.
+    action.sa_handler = OnResize;
+    ::sigaction(SIGWINCH, &action, nullptr);
     action.sa_handler = OnContinue;
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGCONT, &action, nullptr);

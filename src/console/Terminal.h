@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,8 +34,9 @@ class Terminal {
     int Fd() const { return fd_; }
     // Only the foreground process group may change modes or read replies; anyone else is stopped.
     bool InForeground() const;
-    // True when standard input is this same terminal.
+    // True when standard input, or standard output, is this same terminal.
     bool IsStandardInput() const;
+    bool IsStandardOutput() const;
 
     // Non-canonical input without echo, signals kept. False when not allowed or not possible.
     bool EnterInputMode();
@@ -44,12 +46,14 @@ class Terminal {
     // passes. Keys typed meanwhile are kept for ReadKey.
     TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout);
     // Waits for one whole key; replies that arrive late are skipped. False at end of input.
-    bool ReadKey(std::string& key);
+    // `idle` runs now and then while nothing comes, and soon after the window's size changed.
+    bool ReadKey(std::string& key, const std::function<void()>& idle = {});
     WindowSize Size() const;
 
     // What Restore() must undo.
     void NoteCursorHidden(bool hidden);
     void NoteTitlePushed();
+    void NoteColoursSet();
     bool TitlePushed() const { return titlePushed_; }
     // Puts our input mode back after the program was stopped and continued in the foreground.
     // Safe to call from a signal handler.
@@ -70,6 +74,7 @@ class Terminal {
     termios mode_{}; // ours, while modeChanged_
     bool cursorHidden_ = false;
     bool titlePushed_ = false;
+    bool coloursSet_ = false;
     bool replyOutstanding_ = false;
     // What Restore() writes, kept ready in plain memory so a signal handler can send it.
     std::array<char, 32> restoreBytes_{};
@@ -80,8 +85,9 @@ class Terminal {
 };
 
 // Restores the terminal at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
-// program as they would have), takes the input mode back when the program is continued after a
-// stop, and keeps the program from being stopped by its terminal.
+// program as they would have; one ignored at the start stays ignored), takes the input mode back
+// when the program is continued after a stop, keeps the program from being stopped by its
+// terminal, and lets a change of the window's size end a wait for a key early.
 void InstallRestoreHandlers(Terminal& terminal);
 
 #endif

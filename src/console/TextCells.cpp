@@ -1,0 +1,307 @@
+#include "TextCells.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1b;
+// Nothing this program prints has more; anything longer is not followed.
+constexpr std::size_t kMaxParams = 64;
+constexpr int kMaxCells = 4096;
+
+// The numeric parameters of a CSI sequence; missing or unreadable ones are 0.
+std::vector<int> Numbers(std::string_view params) {
+    std::vector<int> out;
+    while (true) {
+        const std::size_t end = params.find(';');
+        const std::string_view field = params.substr(0, end);
+        int value = 0;
+        auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (ec != std::errc() || value < 0) {
+            value = 0;
+        }
+        out.push_back(std::min(value, kMaxCells));
+        if (end == std::string_view::npos) {
+            return out;
+        }
+        params.remove_prefix(end + 1);
+    }
+}
+
+} // namespace
+
+void TextCells::Resize(int columns, int rows) {
+    if (columns > 0 && rows > 0) {
+        columns_ = std::min(columns, kMaxCells);
+        rows_ = std::min(rows, kMaxCells);
+        MoveTo(row_, column_);
+    }
+}
+
+void TextCells::Feed(std::string_view bytes) {
+    for (char c : bytes) {
+        Step(static_cast<unsigned char>(c));
+    }
+}
+
+void TextCells::Clear() {
+    if (!cells_.empty()) {
+        cells_.clear();
+        ++version_;
+    }
+    row_ = column_ = 0;
+    wrapPending_ = false;
+}
+
+void TextCells::ShowCursor(bool shown) {
+    if (shown != cursorShown_) {
+        cursorShown_ = shown;
+        ++version_;
+    }
+}
+
+bool TextCells::Written(int row, int column) const {
+    if (cursorShown_ && row == row_ && column == column_) {
+        return true;
+    }
+    return row >= 0 && column >= 0 && static_cast<std::size_t>(row) < cells_.size() &&
+           static_cast<std::size_t>(column) < cells_[row].size() && cells_[row][column];
+}
+
+std::vector<PixelRect> TextCells::Rects(int cellWidth, int cellHeight, PixelRect area) const {
+    std::vector<PixelRect> rects;
+    if (cellWidth <= 0 || cellHeight <= 0 || area.Empty()) {
+        return rects;
+    }
+    const int lastRow = std::min((area.y1 - 1) / cellHeight, rows_ - 1);
+    const int lastColumn = std::min((area.x1 - 1) / cellWidth, columns_ - 1);
+    for (int row = area.y0 / cellHeight; row <= lastRow; ++row) {
+        for (int column = area.x0 / cellWidth; column <= lastColumn; ++column) {
+            if (!Written(row, column)) {
+                continue;
+            }
+            int end = column + 1;
+            while (end <= lastColumn && Written(row, end)) {
+                ++end;
+            }
+            const PixelRect run = PixelRect{column * cellWidth, row * cellHeight, end * cellWidth,
+                                            (row + 1) * cellHeight}
+                                      .Intersect(area);
+            // The same run in the row above grows down instead; there are only a few.
+            auto above = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) {
+                return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
+            });
+            if (above != rects.end()) {
+                above->y1 = run.y1;
+            } else {
+                rects.push_back(run);
+            }
+            column = end;
+        }
+    }
+    return rects;
+}
+
+void TextCells::Step(unsigned char byte) {
+    switch (state_) {
+    case State::Ground:
+        if (byte == kEsc) {
+            state_ = State::Esc;
+        } else if (byte == '\r') {
+            MoveTo(row_, 0);
+        } else if (byte == '\n' || byte == '\v' || byte == '\f') {
+            LineFeed();
+        } else if (byte == '\b') {
+            MoveTo(row_, column_ - 1);
+        } else if (byte == '\t') {
+            MoveTo(row_, (column_ / 8 + 1) * 8);
+        } else if (byte >= 0x20 && byte != 0x7f && (byte < 0x80 || byte >= 0xc0)) {
+            Print(); // a UTF-8 character takes one cell, counted at its first byte
+        }
+        return;
+    case State::Esc:
+        state_ = State::Ground;
+        switch (byte) {
+        case '[':
+            state_ = State::Csi;
+            params_.clear();
+            return;
+        case 'P':
+        case ']':
+        case '_':
+        case 'X':
+        case '^':
+            state_ = State::String;
+            return;
+        case '7':
+            savedRow_ = row_;
+            savedColumn_ = column_;
+            return;
+        case '8':
+            MoveTo(savedRow_, savedColumn_);
+            return;
+        case 'D':
+            LineFeed();
+            return;
+        case 'E':
+            MoveTo(row_, 0);
+            LineFeed();
+            return;
+        case 'M':
+            MoveTo(row_ - 1, column_);
+            return;
+        case 'c':
+            Clear();
+            return;
+        default:
+            return;
+        }
+    case State::Csi:
+        if (byte >= 0x40 && byte <= 0x7e) {
+            state_ = State::Ground;
+            FinishCsi(static_cast<char>(byte));
+        } else if (byte >= 0x20 && byte <= 0x3f) {
+            if (params_.size() < kMaxParams) {
+                params_ += static_cast<char>(byte);
+            }
+        } else {
+            state_ = State::Ground;
+            Step(byte);
+        }
+        return;
+    case State::String:
+        if (byte == kEsc) {
+            state_ = State::StringEsc;
+        } else if (byte == 0x07 || byte == 0x18 || byte == 0x1a) {
+            state_ = State::Ground;
+        }
+        return;
+    case State::StringEsc:
+        state_ = byte == '\\' ? State::Ground : State::String;
+        return;
+    }
+}
+
+void TextCells::Print() {
+    if (wrapPending_) {
+        MoveTo(row_, 0);
+        LineFeed();
+    }
+    Mark(row_, column_, true);
+    if (column_ + 1 < columns_) {
+        ++column_;
+    } else {
+        wrapPending_ = true;
+    }
+}
+
+void TextCells::LineFeed() {
+    wrapPending_ = false;
+    if (row_ + 1 < rows_) {
+        ++row_;
+        return;
+    }
+    // The screen scrolls up by a row, its text with it.
+    if (!cells_.empty()) {
+        cells_.erase(cells_.begin());
+        ++version_;
+    }
+}
+
+void TextCells::FinishCsi(char final) {
+    if (!params_.empty() && (params_[0] < '0' || params_[0] > ';')) {
+        return; // private sequences (modes and the like) move nothing
+    }
+    const std::vector<int> p = Numbers(params_);
+    const int first = p[0];
+    const int count = std::max(first, 1);
+    switch (final) {
+    case 'H':
+    case 'f':
+        MoveTo(count - 1, std::max(p.size() > 1 ? p[1] : 0, 1) - 1);
+        return;
+    case 'd':
+        MoveTo(count - 1, column_);
+        return;
+    case 'G':
+    case '`':
+        MoveTo(row_, count - 1);
+        return;
+    case 'A':
+        MoveTo(row_ - count, column_);
+        return;
+    case 'B':
+        MoveTo(row_ + count, column_);
+        return;
+    case 'C':
+        MoveTo(row_, column_ + count);
+        return;
+    case 'D':
+        MoveTo(row_, column_ - count);
+        return;
+    case 'K':
+        if (first == 0) {
+            Erase(row_, column_, columns_);
+        } else if (first == 1) {
+            Erase(row_, 0, column_ + 1);
+        } else if (first == 2) {
+            Erase(row_, 0, columns_);
+        }
+        return;
+    case 'J':
+        if (first == 0) {
+            Erase(row_, column_, columns_);
+            for (int r = row_ + 1; r < rows_; ++r) {
+                Erase(r, 0, columns_);
+            }
+        } else if (first == 1) {
+            for (int r = 0; r < row_; ++r) {
+                Erase(r, 0, columns_);
+            }
+            Erase(row_, 0, column_ + 1);
+        } else if (first == 2 || first == 3) {
+            const int row = row_, column = column_;
+            Clear();
+            MoveTo(row, column); // erasing the display leaves the cursor where it is
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void TextCells::Mark(int row, int column, bool written) {
+    if (row < 0 || column < 0 || row >= rows_ || column >= columns_) {
+        return;
+    }
+    if (static_cast<std::size_t>(row) >= cells_.size()) {
+        if (!written) {
+            return;
+        }
+        cells_.resize(row + 1);
+    }
+    std::vector<bool>& line = cells_[row];
+    if (static_cast<std::size_t>(column) >= line.size()) {
+        if (!written) {
+            return;
+        }
+        line.resize(column + 1, false);
+    }
+    if (line[column] != written) {
+        line[column] = written;
+        ++version_;
+    }
+}
+
+void TextCells::Erase(int row, int from, int to) {
+    for (int column = std::max(from, 0); column < to; ++column) {
+        Mark(row, column, false);
+    }
+}
+
+void TextCells::MoveTo(int row, int column) {
+    row_ = std::clamp(row, 0, rows_ - 1);
+    column_ = std::clamp(column, 0, columns_ - 1);
+    wrapPending_ = false;
+}
