@@ -378,6 +378,11 @@ class TerminalRun:
         area = self.text_area()
         return area[:2] if area else (-1, -1)
 
+    def picture_wrong(self, shot, expected, covered):
+        """Pixels of the screenshot that differ from what the picture should show there: the
+        expected picture at the text area's corner, outside the text."""
+        return compare_picture(shot, self.origin(), expected, self.cell, covered)
+
     def measure_cell(self):
         """The size of a text cell: the text area over the rows and columns the shell saw, taken
         before the program may resize the window."""
@@ -453,8 +458,9 @@ class XtermRun(TerminalRun):
         self.checks.expect(geometry is not None and geometry[:2] == (100, 10),
                            "xterm: the window was moved to (100, 10): %r" % (geometry,))
         text = self.text_window()
-        self.checks.expect(text is not None and text[2:] == (734, 742),
-                           "xterm: the text area was sized to 734 x 742: %r" % (text,))
+        # Asked for in whole cells: at least 734 x 742.
+        self.checks.expect(text is not None and text[2] >= 734 and text[3] >= 742,
+                           "xterm: the text area was sized to at least 734 x 742: %r" % (text,))
 
     def text_area(self):
         text = self.text_window()
@@ -625,7 +631,7 @@ def run(terminal_class, args, checks, processes, private):
         if shot is None:
             wrong = [(0, 0, None, None)]
             return False
-        wrong = compare_picture(shot, terminal.origin(), expected, terminal.cell, covered)
+        wrong = terminal.picture_wrong(shot, expected, covered)
         return not wrong
 
     if expected:
@@ -695,7 +701,8 @@ def run(terminal_class, args, checks, processes, private):
 # Terminals driven from modules of their own beside this file are named "Module:Class"; they
 # subclass TerminalRun from this module.
 TERMINALS = {"xterm": XtermRun, "kitty": KittyRun, "mlterm": "MltermRun:MltermRun",
-             "xterm-small": "SmallXtermRun:SmallXtermRun"}
+             "xterm-small": "SmallXtermRun:SmallXtermRun", "konsole": "KonsoleRun:KonsoleRun",
+             "gnome-terminal": "GnomeTerminalRun:GnomeTerminalRun"}
 
 
 def terminal_class_named(name):
