@@ -352,9 +352,11 @@ int PrintConsoleState(const char* path, const char* label) {
     std::fprintf(file, "%s_output_cp=%u\n", label, GetConsoleOutputCP());
     std::fprintf(file, "%s_window=%d\n", label, window != nullptr);
     std::fprintf(file, "%s_window_visible=%d\n", label, window && IsWindowVisible(window));
-    // Input left in the console: a key or an answer the program did not take.
+    // Input left in the console: a key or an answer the program did not take. The release of
+    // the key that ended a pause stays behind and is harmless: only presses count.
     std::fprintf(file, "%s_pending_events=%lu\n", label, pending);
     std::string keys;
+    int presses = 0;
     if (pending) {
         std::vector<INPUT_RECORD> records(pending);
         DWORD read = 0;
@@ -362,6 +364,7 @@ int PrintConsoleState(const char* path, const char* label) {
         for (DWORD i = 0; i < read; ++i) {
             const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
             if (records[i].EventType == KEY_EVENT && key.bKeyDown) {
+                ++presses;
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "%02x",
                               static_cast<unsigned char>(key.uChar.AsciiChar));
@@ -369,6 +372,7 @@ int PrintConsoleState(const char* path, const char* label) {
             }
         }
     }
+    std::fprintf(file, "%s_pending_presses=%d\n", label, presses);
     std::fprintf(file, "%s_pending_keys=%s\n", label, keys.c_str());
     std::fclose(file);
     return 0;
