@@ -253,6 +253,10 @@ function checkPixels(checks, shot, screen, expected, size, cellWidth, cellHeight
     }
     return { touching, inside };
   };
+  // Likewise the text area's last pixel column or row when cells are fractional: the rows'
+  // glyph spans may end a fraction short of it, leaving the terminal's own background there.
+  const checkedWidth = Number.isInteger(cellWidth) ? width : width - 1;
+  const checkedHeight = Number.isInteger(cellHeight) ? height : height - 1;
   const columns = spans(width, cellWidth, screen.cols);
   const rows = spans(height, cellHeight, screen.rows);
   const at = (x, y) => {
@@ -273,6 +277,7 @@ function checkPixels(checks, shot, screen, expected, size, cellWidth, cellHeight
   const textCellsBright = new Map();
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {
+      if (x >= checkedWidth || y >= checkedHeight) continue;
       const col = columns.inside[x];
       const row = rows.inside[y];
       const cell = col < 0 || row < 0 ? -1 : row * screen.cols + col;
