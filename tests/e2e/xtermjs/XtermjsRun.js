@@ -34,17 +34,20 @@ const QUIET_TIME = 400;
 const EXIT_TIMEOUT = 5000;
 const WHOLE_RUN_TIMEOUT = 55000;
 
+// All with the WebGL renderer, VS Code's default where WebGL works: it makes a cell a whole number
+// of pixels, where the DOM renderer keeps the font's fractional advance, so that a picture piece
+// placed at a cell lands a pixel off from where the program, told the rounded cell size, put it.
 // The terminals: VS Code's light theme in a tall editor-sized terminal where the whole picture
 // fits, its dark theme in a 15-row panel where the picture is scaled down, and the kitty
 // graphics capable development build of xterm.js with the WebGL renderer, which paints its
 // opaque background over images placed below the text.
 const CONFIGS = {
   'light': {
-    cols: 120, rows: 60, fontSize: 15, webgl: false, next: false, form: 'sixel',
+    cols: 120, rows: 60, fontSize: 15, webgl: true, next: false, form: 'sixel',
     theme: { background: '#ffffff', foreground: '#000000', cursor: '#000000', cursorAccent: '#ffffff' },
   },
   'dark-panel': {
-    cols: 120, rows: 15, fontSize: 14, webgl: false, next: false, form: 'sixel',
+    cols: 120, rows: 15, fontSize: 14, webgl: true, next: false, form: 'sixel',
     theme: { background: '#1e1e1e', foreground: '#cccccc', cursor: '#aeafad', cursorAccent: '#000000' },
   },
   'kitty-webgl': {
@@ -360,7 +363,8 @@ function checkOutput(checks, output, form, promptAt) {
   }
   const after = promptAt >= 0 ? text.slice(promptAt) : '';
   checks.expect(/\x1b\[0?m/.test(after), 'colours are reset (SGR 0) on the way out');
-  checks.expect(after.includes('\x1b[?25h'), 'the cursor is shown on the way out');
+  // The cursor may be shown again for the prompt already; what counts is that it is left shown.
+  checks.expect(text.lastIndexOf('\x1b[?25h') > text.lastIndexOf('\x1b[?25l'), 'the cursor is left shown');
 }
 
 async function run(args, checks, cleanup) {
@@ -369,7 +373,7 @@ async function run(args, checks, cleanup) {
   const modules = path.join(here, 'node_modules');
   const xtermDir = path.join(modules, config.next ? 'xterm-next' : '@xterm/xterm');
   const imageDir = path.join(modules, config.next ? 'xterm-next-addon-image' : '@xterm/addon-image');
-  const webglDir = path.join(modules, 'xterm-next-addon-webgl');
+  const webglDir = path.join(modules, config.next ? 'xterm-next-addon-webgl' : '@xterm/addon-webgl');
   const needed = [path.join(xtermDir, 'lib/xterm.js'), path.join(imageDir, 'lib/addon-image.js'),
     path.join(modules, 'node-pty'), path.join(modules, 'playwright-core'), path.join(modules, 'pngjs')];
   if (config.webgl) needed.push(path.join(webglDir, 'lib/addon-webgl.js'));
