@@ -331,7 +331,7 @@ int ExecAttached(const std::string& commandLine) {
 }
 
 int PrintConsoleState(const char* path, const char* label) {
-    FILE* file = std::fopen(path, "a");
+    FILE* file = std::fopen(path, "ab");
     if (!file)
         return 3;
     // The console's own handles, whatever the standard handles are.
@@ -458,7 +458,7 @@ int main(int argc, char** argv) {
     }
     if (!options.report.empty()) {
         // The state records append to the report: start it empty.
-        FILE* report = std::fopen(options.report.c_str(), "w");
+        FILE* report = std::fopen(options.report.c_str(), "wb");
         if (!report)
             return 3;
         std::fclose(report);
@@ -548,7 +548,7 @@ int main(int argc, char** argv) {
     std::printf("exit code %lu%s after %.1f s, %zu bytes of output\n", exitCode,
                 timedOut ? " (killed: timed out)" : "", ran, bytes);
     if (!options.trace.empty()) {
-        FILE* trace = std::fopen(options.trace.c_str(), "w");
+        FILE* trace = std::fopen(options.trace.c_str(), "wb");
         if (trace) {
             EnterCriticalSection(&shared.lock);
             std::fputs(shared.trace.c_str(), trace);
@@ -560,7 +560,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.report.empty()) {
-        FILE* report = std::fopen(options.report.c_str(), "a");
+        FILE* report = std::fopen(options.report.c_str(), "ab");
         if (report) {
             std::fprintf(report, "exit_code=%lu\n", exitCode);
             std::fprintf(report, "timed_out=%d\n", timedOut);

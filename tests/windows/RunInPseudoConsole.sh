@@ -40,15 +40,23 @@ fi
 # Bounds, in seconds, for everything that waits.
 readonly prefix_limit=300
 # The host kills the program after this; wine itself gets a little more.
-readonly run_limit=240
+readonly run_limit=300
 # How much longer than an answered run a run without answers may take.
 readonly unanswered_extra=5
+# How long the program may wait for answers that never come (it gives up after half a second).
+readonly unanswered_wait_ms=3000
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kurvalina-pcon.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
 
+pids=()
+
 cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill -- "$pid" 2>/dev/null
+    done
     timeout -k 5 30 wineserver -k 2>/dev/null
     timeout -k 5 30 wineserver -w 2>/dev/null
     rm -rf "$work"
@@ -94,7 +102,7 @@ windows_path() {
 
 # The value of KEY in the report of run NAME.
 value() {
-    sed -n "s/^$2=//p" "$work/$1.report" | head -n 1
+    sed -n "s/^$2=//p" "$work/$1.report" | tr -d '\r' | head -n 1
 }
 
 # The output of run NAME without what Wine's re-rendering adds.
@@ -110,7 +118,11 @@ run() {
         --report "$(windows_path "$work/$name.report")" \
         --trace "$(windows_path "$work/$name.trace")" --answer "$answer" --key "$key" --state \
         --timeout "$run_limit" -- "$(windows_path "$windows_exe")" </dev/null \
-        >"$work/$name.log" 2>&1
+        >"$work/$name.log" 2>&1 &
+    # In the background, so that a signal ends the wait (and the run, in cleanup) at once.
+    local pid=$!
+    pids+=("$pid")
+    wait "$pid"
     local status=$?
     sed 's/^/   /' "$work/$name.log"
     if [[ ! -s $work/$name.report ]]; then
@@ -162,7 +174,7 @@ check_sixel() {
     else
         echo "   $sixels sixel frames"
     fi
-    [[ $(value "$name" da1_queries) -ge 1 ]] || fail "$name: the program sent no DA1 query"
+    (($(value "$name" da1_queries) + 0 >= 1)) || fail "$name: the program sent no DA1 query"
 }
 
 # The picture in run NAME as braille cells in UTF-8 (U+2800 to U+28FF).
@@ -185,11 +197,23 @@ check_braille none
 run no_esc no-esc x
 check_sixel no_esc
 
+# The wait for answers that never come: from each query in the output to the next output.
+for name in none no_esc; do
+    [[ -s $work/$name.trace ]] || continue
+    wait_ms=$(tr -d '\r' <"$work/$name.trace" | awk '
+        $2 == "query" && since == "" { since = $1 }
+        $2 == "read" && since != "" { if ($1 - since > most) most = $1 - since; since = "" }
+        END { printf "%d", most * 1000 }')
+    echo "   $name: at most $wait_ms ms from a query to the next output"
+    ((wait_ms <= unanswered_wait_ms)) ||
+        fail "$name: $wait_ms ms from a query to the next output"
+done
 if [[ -s $work/wt.report && -s $work/none.report ]]; then
-    # Whole seconds are enough for the comparison.
+    # Whole seconds are enough: Wine renders every character the program writes again, so a run
+    # takes minutes, and its length varies with the machine's load.
     answered=$(value wt seconds)
     unanswered=$(value none seconds)
-    if ((${unanswered%.*} > ${answered%.*} + unanswered_extra)); then
+    if ((${unanswered%.*} > ${answered%.*} * 5 / 4 + unanswered_extra)); then
         fail "unanswered queries cost $unanswered s against $answered s answered"
     fi
 fi
