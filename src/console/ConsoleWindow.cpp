@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -111,6 +112,10 @@ HDC GetDC(HWND hWnd) {
         [&terminal] { return terminal.Size(); }, [] { std::fflush(stdout); });
     hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
+    if (dc->presenter->Form() == PictureForm::Kitty) {
+        terminal.NoteSettlePicture(std::string("\0337\033[H") +
+                                   std::string(KittyEncoder::kUnderText) + "\0338");
+    }
     hWnd->dc = dc;
     return dc;
 }
@@ -151,10 +156,12 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
         return FALSE;
     }
     // XTWINOPS: move the window, then size its text area. In cells where their size is known:
-    // some terminals (VTE) swap width and height of a size in pixels.
+    // some terminals (VTE) swap width and height of a size in pixels. Konsole takes a size in
+    // cells for its screen but keeps its window, so the top of the screen, picture and all, ends
+    // up out of view: it is asked in pixels, which it ignores.
     std::string request = "\033[3;" + std::to_string(x) + ';' + std::to_string(y) + 't';
     const CellSize cell = CellSizeOf(hWnd->caps, hWnd->terminal->Size());
-    if (cell.Known()) {
+    if (cell.Known() && std::getenv("KONSOLE_VERSION") == nullptr) {
         const int rows = (height + cell.height - 1) / cell.height;
         const int columns = (width + cell.width - 1) / cell.width;
         request += "\033[8;" + std::to_string(rows) + ';' + std::to_string(columns) + 't';

@@ -35,6 +35,9 @@ class KittyEncoder {
     // The compressed image of the last Encode, before base64.
     const std::string& Payload() const { return payload_; }
 
+    // Places the image already sent at the cursor again, under the text: once the program is
+    // done, what the shell writes over the picture must show.
+    static constexpr std::string_view kUnderText = "\033_Ga=p,i=1732,p=1,z=-1,q=2,C=1\033\\";
     // Deletes every image placed on the screen and frees its data.
     static constexpr std::string_view kDeleteAll = "\033_Ga=d,d=A,q=2\033\\";
 

@@ -16,6 +16,8 @@ import RealTerminalRun as base
 import GnomeTerminalRun as gnome
 
 TITLE_SUFFIX = " \u2014 Konsole"
+# How far the accessible text area may lie from the cells on screen, in pixels.
+FRAME_SLACK = 4
 
 
 class KonsoleRun(base.TerminalRun):
@@ -24,6 +26,7 @@ class KonsoleRun(base.TerminalRun):
     name = "konsole"
     tools = ["Xvfb", "dbus-daemon", "konsole", "/usr/bin/python3", "xdotool", "xwininfo",
              "import"]
+    title_stack = False  # CSI 22 t and 23 t do nothing in Konsole 22.12: the last title stays
     blanks_kept = True  # the accessible text keeps written blanks at the ends of lines
 
     def start(self, command):
@@ -63,6 +66,28 @@ class KonsoleRun(base.TerminalRun):
     def text_area(self):
         found = self.accessible()
         return found[0] if found and found[0][2] > 0 and found[0][3] > 0 else None
+
+    def origin(self):
+        """The text area's corner as the accessibility interface gives it is a few pixels off the
+        cells Konsole draws (its frame): the corner is where the picture's two axes put it, as
+        long as that is within a few pixels of the accessible one."""
+        x, y = super().origin()
+        shot = getattr(self, "last_shot", None)
+        side = getattr(self, "side", 0)
+        if shot is None or side <= 0:
+            return x, y
+        middle = 350 * side // 700
+        axis_x = [dx for dx in range(-FRAME_SLACK, FRAME_SLACK + 1)
+                  if base.pixel(shot, x + middle + dx, y + side - 2) == 0xff00ff]
+        axis_y = [dy for dy in range(-FRAME_SLACK, FRAME_SLACK + 1)
+                  if base.pixel(shot, x + side // 4, y + middle + dy) == 0xffff00]
+        if len(axis_x) == 1 and len(axis_y) == 1:
+            return x + axis_x[0], y + axis_y[0]
+        return x, y
+
+    def picture_wrong(self, shot, expected, covered):
+        self.last_shot, self.side = shot, expected[0]
+        return super().picture_wrong(shot, expected, covered)
 
     def measure_cell(self):
         # The accessibility tree shows up a little after the window.

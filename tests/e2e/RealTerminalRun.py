@@ -328,6 +328,7 @@ class TerminalRun:
 
     name = ""
     tools = []
+    title_stack = True  # it keeps the titles pushed on a stack, so the old one can come back
     blanks_kept = True  # whether screen_text() keeps the blanks the program wrote
 
     def __init__(self, checks, processes, out, private, env):
@@ -662,9 +663,10 @@ def run(terminal_class, args, checks, processes, private):
     checks.note("%s: key answered %.1fs after the start" %
                 (terminal.name, time.monotonic() - started))
 
-    checks.expect(wait_for(lambda: terminal.title() == TITLE_BEFORE, STEP_TIMEOUT),
-                  "%s: the title is back to %r, it is %r" %
-                  (terminal.name, TITLE_BEFORE, terminal.title()))
+    if terminal.title_stack:
+        checks.expect(wait_for(lambda: terminal.title() == TITLE_BEFORE, STEP_TIMEOUT),
+                      "%s: the title is back to %r, it is %r" %
+                      (terminal.name, TITLE_BEFORE, terminal.title()))
     # The key must not reach the shell: the command typed next is echoed exactly as typed.
     command = "stty -a > stty; echo typed-ok"
     wait_for(lambda: SHELL_PROMPT.strip() in "".join(terminal.screen_text() or []), STEP_TIMEOUT,
