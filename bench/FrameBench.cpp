@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CellPicture.h"
 #include "DeviceContext.h"
 #include "KittyEncoder.h"
+#include "PictureFit.h"
 #include "RunPicture.h"
 #include "SixelEncoder.h"
 
@@ -69,16 +71,27 @@ int main() {
                         },
                         kRounds)});
 
-    // The whole picture over the black ground already on screen, as at the end of a run.
+    // The whole picture, every pixel painted: each band black, then its colours over it.
     SixelEncoder sixel;
-    const std::vector<int> groundShown(PixelSurface::kHeight, PixelSurface::kWidth);
-    SixelEncoder::Options options;
-    options.groundShown = &groundShown;
-    rows.push_back({"sixel", "",
+    const auto encodeSixel = [&](const PixelSurface& picture) {
+        return [&sixel, &picture](std::string& out) {
+            out += "\0337\033[1;1H";
+            sixel.Encode(picture, picture.Area(), out);
+            out += "\0338";
+        };
+    };
+    rows.push_back({"sixel", "", Measure(encodeSixel(surface), kRounds)});
+
+    // The picture fitted to an 80 x 24 window of 6 x 13 pixel cells: 299 pixels a side.
+    const int side = FittedSide({80, 24, 480, 312}, {6, 13});
+    PixelSurface fitted;
+    FitPicture(surface, side, fitted);
+    rows.push_back({"sixel, 80 x 24 (side 299)", "", Measure(encodeSixel(fitted), kRounds)});
+    rows.push_back({"kitty PNG, 80 x 24", "",
                     Measure(
                         [&](std::string& out) {
-                            out += "\0337\033[1;1H";
-                            sixel.Encode(surface, PixelSurface::Bounds(), options, out);
+                            out += "\0337\033[H";
+                            kitty.Encode(fitted, fitted.Area(), KittyEncoder::Format::Png, out);
                             out += "\0338";
                         },
                         kRounds)});
@@ -104,6 +117,28 @@ int main() {
         std::printf("%-28s %8zu %12.3f %12.3f   %s\n", row.form, row.result.bytes,
                     row.result.medianMs, row.result.worstMs, row.target);
     }
+    // The black ground's share of the sixel frame: register 0's colour and, in each band, the
+    // black run painted before the colours.
+    std::string frame;
+    sixel.Encode(surface, surface.Area(), frame);
+    std::size_t ground = std::string_view("#0;2;0;0;0").size();
+    for (std::size_t band = frame.find("q\""); band != std::string::npos;
+         band = frame.find('-', band + 1)) {
+        std::size_t start = frame.find("#0", band + 1);
+        while (frame[start + 2] == ';') { // a colour's definition, not its use
+            start = frame.find("#0", start + 2);
+        }
+        const std::size_t end = frame.find_first_of("$-\033", start + 2);
+        ground += end - start;
+    }
+    std::printf("sixel, 1:1: %zu B, of which the black ground %zu B (%.1f %%)\n", frame.size(),
+                ground, 100.0 * static_cast<double>(ground) / static_cast<double>(frame.size()));
+
+    // Fitting the picture to the window, as each frame for a small window does.
+    const Result fit = Measure([&](std::string&) { FitPicture(surface, side, fitted); }, kRounds);
+    std::printf("FitPicture to side %d: median %.3f ms, worst %.3f ms (target <= 1 ms)\n", side,
+                fit.medianMs, fit.worstMs);
+
     std::printf("kitty payload: indexed PNG %zu B", [&] {
         std::string out;
         kitty.Encode(surface, PixelSurface::Bounds(), KittyEncoder::Format::Png, out);

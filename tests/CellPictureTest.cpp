@@ -7,6 +7,7 @@
 
 #include "CellPicture.h"
 #include "CellScreen.h"
+#include "TextCells.h"
 
 namespace {
 
@@ -148,9 +149,12 @@ TEST_F(CellPictureOf70Dots, FramesSendOnlyTheCellsThatChanged) {
     std::string out;
     picture.Encode(surface_, layout_, out);
     EXPECT_EQ(CountBraille(out), 35u * 18u) << "the first frame paints the whole black area";
-    EXPECT_EQ(out.rfind("\0337\033[0;48;2;0;0;0m", 0), 0u);
-    EXPECT_EQ(out.substr(out.size() - 6), "\033[0m\0338");
-    EXPECT_EQ(Count(out, "38;2;"), 0u) << "blank cells need no colour";
+    EXPECT_EQ(out.rfind("\0337\033[0m\033[48;2;0;0;0m", 0), 0u);
+    const std::string ending = std::string(kTextColours) + "\0338"; // the text's colours back
+    ASSERT_GT(out.size(), ending.size());
+    EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
+    EXPECT_EQ(Count(out.substr(0, out.size() - ending.size()), "38;2;"), 0u)
+        << "blank cells need no colour";
 
     out.clear();
     picture.Encode(surface_, layout_, out);
@@ -167,7 +171,7 @@ TEST_F(CellPictureOf70Dots, FramesSendOnlyTheCellsThatChanged) {
     EXPECT_EQ(Count(out, "H"), 2u) << "the neighbour follows without a cursor move";
     EXPECT_EQ(Count(out, "\033[38;2;0;128;255m"), 1u) << "one colour escape for both";
     EXPECT_EQ(Count(out, "\033[38;2;255;0;0m"), 1u);
-    EXPECT_EQ(out.substr(out.size() - 6), "\033[0m\0338");
+    EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
 
     out.clear();
     picture.Forget();

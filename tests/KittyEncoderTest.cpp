@@ -1,6 +1,7 @@
 // Kitty frames decoded with coreutils' base64, libpng and zlib equal the surface they came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -140,7 +141,7 @@ TEST_P(KittyFrames, DecodeToTheSurfaceInChunksAsTheProtocolAsks) {
     EXPECT_EQ(first.Key("i"), std::to_string(KittyEncoder::kImageId));
     EXPECT_EQ(first.Key("p"), std::to_string(KittyEncoder::kPlacementId));
     EXPECT_EQ(first.Key("C"), "1");
-    EXPECT_EQ(first.Key("z"), "-1");
+    EXPECT_EQ(first.keys.count("z"), 0u) << "placed over the text";
     if (c.format == Format::Png) {
         EXPECT_EQ(first.Key("f"), "100");
     } else {
@@ -213,5 +214,68 @@ TEST(KittyEncoder, PngBitDepthFollowsThePaletteSize) {
         EXPECT_EQ(png[25], 3) << "palette colour type";
     }
 }
+
+} // namespace
+
+namespace {
+
+struct HoleCase {
+    const char* name;
+    Picture picture;
+    Format format;
+};
+
+class KittyHoles : public testing::TestWithParam<HoleCase> {};
+
+// Holes in surface coordinates, anywhere: inside the area, across its edge, outside it.
+TEST_P(KittyHoles, AreFullyTransparentAndNothingElseIs) {
+    const HoleCase& c = GetParam();
+    PixelSurface surface;
+    Draw(c.picture, surface);
+    const PixelRect area{13, 7, 613, 457};
+    const std::vector<PixelRect> holes = {
+        {13, 7, 73, 33}, {30, 100, 36, 113}, {600, 440, 650, 470}, {800, 800, 900, 900}};
+    KittyEncoder encoder;
+    std::string out;
+    encoder.Encode(surface, area, c.format, out, holes);
+    const std::vector<KittyCommand> commands = KittyCommands(out);
+    ASSERT_FALSE(commands.empty());
+    std::string data;
+    for (const KittyCommand& command : commands) {
+        data += command.payload;
+    }
+    if (c.format == Format::DeflatedRgb) {
+        EXPECT_EQ(commands.front().Key("f"), "32") << "holes need an alpha channel";
+    }
+    const RgbImage image = DecodeKittyImage(commands.front().keys, data);
+    ASSERT_EQ(image.width, area.Width());
+    ASSERT_EQ(image.height, area.Height());
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const int sx = area.x0 + x, sy = area.y0 + y;
+            const bool hole = std::any_of(holes.begin(), holes.end(),
+                                          [&](const PixelRect& h) { return h.Contains(sx, sy); });
+            const int alpha = image.Alpha(x, y);
+            const bool right =
+                hole ? alpha == 0
+                     : alpha == 255 &&
+                           image.At(x, y) == Rgb(surface.Palette()[surface.IndexAt(sx, sy)]);
+            if (!right && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel (" << sx << ", " << sy << ") alpha " << alpha
+                              << (hole ? " in a hole" : "");
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, KittyHoles,
+                         testing::Values(HoleCase{"RunPng", Picture::Run, Format::Png},
+                                         HoleCase{"RunRgb", Picture::Run, Format::DeflatedRgb},
+                                         HoleCase{"UndrawnPng", Picture::Undrawn, Format::Png}),
+                         [](const testing::TestParamInfo<HoleCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

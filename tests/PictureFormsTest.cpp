@@ -6,6 +6,7 @@
 
 #include "CellScreen.h"
 #include "FakeTerminal.h"
+#include "FinalPicture.h"
 #include "KittyScreen.h"
 #include "Presenter.h"
 #include "RunPicture.h"
@@ -77,19 +78,16 @@ std::size_t KittyTransmissions(const std::string& out) {
     return n;
 }
 
-template <typename Screen> int CountWrongPixels(const Screen& screen) {
-    const std::vector<std::uint32_t> expected = RunPicture();
-    int wrong = 0;
-    for (int y = 0; y < 700; ++y) {
-        for (int x = 0; x < 700; ++x) {
-            const std::uint32_t want = expected[static_cast<std::size_t>(y) * 700 + x];
-            if (screen.At(x, y) != want && ++wrong <= 5) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
-                              << screen.At(x, y) << ", drawn " << want;
-            }
+// Where the cursor stood while the program waited: after the prompt.
+CellScreen::Position PromptCursor(const CellScreen& text) {
+    const std::string prompt = "Press any key to continue . . .";
+    for (int row = 0; row < text.rows; ++row) {
+        if (text.RowText(row) == prompt) {
+            return {row, static_cast<int>(prompt.size())};
         }
     }
-    return wrong;
+    ADD_FAILURE() << "no prompt on the screen";
+    return {-1, -1};
 }
 
 TEST(CellSizeOf, TakesThePlausibleSourceFirst) {
@@ -173,10 +171,19 @@ TEST_P(PictureForms, TheRightPictureReachesTheTerminalAndOneKeyEndsTheRun) {
     EXPECT_EQ(out.find("\033P0;") != std::string::npos, c.form == Form::Sixel);
     EXPECT_EQ(HasBraille(out), c.form == Form::Cells);
 
+    if (c.form == Form::Cells) {
+        return;
+    }
+    const CellScreen text =
+        ReplayCells(out, c.size.ws_col, c.size.ws_row, c.cellWidth, c.cellHeight);
+    const int side = FittedSide({c.size.ws_col, c.size.ws_row, 0, 0}, {c.cellWidth, c.cellHeight});
     if (c.form == Form::Kitty) {
         const KittyScreen screen = ReplayKitty(out, c.cellWidth, c.cellHeight, 700, 700);
         ASSERT_FALSE(screen.decodeFailed);
-        EXPECT_EQ(CountWrongPixels(screen), 0);
+        EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
+                                   KittyScreen::kUntouched, side, c.cellWidth, c.cellHeight, text,
+                                   PromptCursor(text), InTextCells::Hole),
+                  0);
         // "cls" deleted the images before the first picture was placed.
         const std::size_t cls = out.find("\033[2J");
         const std::size_t deletion = out.find("\033_Ga=d", cls);
@@ -184,7 +191,11 @@ TEST_P(PictureForms, TheRightPictureReachesTheTerminalAndOneKeyEndsTheRun) {
     } else if (c.form == Form::Sixel) {
         const SixelScreen screen = ReplaySixel(out, c.cellWidth, c.cellHeight, 700, 700);
         ASSERT_FALSE(screen.decodeFailed);
-        EXPECT_EQ(CountWrongPixels(screen), 0);
+        EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});
+        EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
+                                   SixelScreen::kUntouched, side, c.cellWidth, c.cellHeight, text,
+                                   PromptCursor(text), InTextCells::Anything),
+                  0);
     }
 }
 
@@ -193,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PictureForms, testing::ValuesIn(kCases),
                              return info.param.name;
                          });
 
-TEST(PictureForms, KittyFramesReplaceOneImageQuietlyUnderTheTextWithoutMovingTheCursor) {
+TEST(PictureForms, KittyFramesReplaceOneImageQuietlyOverTheTextWithoutMovingTheCursor) {
     FakeTerminal terminal;
     terminal.kittyReply = kKittyOk;
     terminal.cellSizeReply = "\033[6;20;9t";
@@ -209,7 +220,7 @@ TEST(PictureForms, KittyFramesReplaceOneImageQuietlyUnderTheTextWithoutMovingThe
         EXPECT_NE(t.keys.at("i"), "31") << "the query's id";
         EXPECT_EQ(t.keys.at("q"), "2");
         EXPECT_EQ(t.keys.at("C"), "1");
-        EXPECT_EQ(t.keys.at("z"), "-1");
+        EXPECT_EQ(t.keys.count("z"), 0u) << "over the text: some terminals hide what lies under";
         EXPECT_EQ(t.row, 0);
         EXPECT_EQ(t.column, 0);
     }

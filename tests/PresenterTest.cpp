@@ -1,20 +1,43 @@
-// Which sixel frames reach the terminal, where they are placed, and what they cover.
+// Which frames reach the terminal, where they are placed, what they cover and what they leave to
+// the text.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "CellScreen.h"
+#include "KittyScreen.h"
 #include "Presenter.h"
 #include "SixelScreen.h"
 
 namespace {
 
-class SixelPresenter : public testing::Test {
+constexpr int kCellWidth = 6, kCellHeight = 13;
+
+// 6 × 13 pixel cells.
+WindowSize Cells(int columns, int rows) {
+    return {columns, rows, columns * kCellWidth, rows * kCellHeight};
+}
+
+std::uint32_t Rgb(std::uint32_t bgr) {
+    return ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff);
+}
+
+class PresenterTest : public testing::Test {
   protected:
-    // 6 × 13 pixel cells.
-    static WindowSize Cells(int columns, int rows) {
-        return {columns, rows, columns * 6, rows * 13};
+    void Start(PictureForm form) {
+        text_.Resize(size_.columns, size_.rows);
+        presenter_ = std::make_unique<Presenter>(
+            form, TerminalCaps{}, surface_, text_,
+            [this](std::string_view bytes) { sent_ += bytes; }, [this] { return size_; });
+    }
+
+    // Text the program prints: it reaches the terminal in order with the frames.
+    void Print(std::string_view text) {
+        text_.Feed(text);
+        sent_ += text;
     }
 
     std::string Sent() {
@@ -23,82 +46,230 @@ class SixelPresenter : public testing::Test {
         return all;
     }
 
+    // Both diagonals across the whole drawing surface, in two colours.
+    void DrawCross() {
+        for (int i = 0; i < 700; ++i) {
+            surface_.Set(i, i, 0xFFFFFF);
+            surface_.Set(699 - i, i, 0x00FFFF);
+        }
+    }
+
+    // The surface as a window with room for `side` pixels shows it.
+    std::uint32_t Expected(int side, int x, int y) {
+        if (side == 700) {
+            return Rgb(surface_.Palette()[surface_.IndexAt(x, y)]);
+        }
+        PixelSurface fitted;
+        FitPicture(surface_, side, fitted);
+        return Rgb(fitted.Palette()[fitted.IndexAt(x, y)]);
+    }
+
     PixelSurface surface_;
+    TextCells text_;
     WindowSize size_ = Cells(80, 24);
     std::string sent_;
-    Presenter presenter_{PictureForm::Sixel, TerminalCaps{}, surface_,
-                         [this](std::string_view bytes) { sent_ += bytes; },
-                         [this] { return size_; }};
+    std::unique_ptr<Presenter> presenter_;
 };
 
-TEST_F(SixelPresenter, ClearedScreenGetsTheBlackGroundAboveTheLastRow) {
-    presenter_.Cleared();
-    // 80 columns of 6 pixels; 23 rows of 13, the last text row left free so nothing scrolls.
-    EXPECT_EQ(Sent(), "\0337\033[H\033P0;0;0q\"1;1;480;299#0;2;0;0;0#0~\033\\\0338");
-}
-
-TEST_F(SixelPresenter, PictureIsClippedToTheWindowAndNeverReachesTheLastRow) {
-    presenter_.Cleared();
-    for (int i = 0; i < 700; ++i) {
-        surface_.Set(i, i, 0xFFFFFF);
-        surface_.Set(699 - i, i, 0x00FFFF);
-    }
-    presenter_.Finish();
-    SixelScreen screen = ReplaySixel(Sent(), 6, 13, 700, 700);
+TEST_F(PresenterTest, ClearedScreenGetsTheWholeFittedPictureBlackAboveTheLastRow) {
+    Start(PictureForm::Sixel);
+    presenter_->Cleared();
+    // 80 columns of 6 pixels, 23 rows of 13 (the last row left free so nothing scrolls): 299.
+    const SixelScreen screen = ReplaySixel(Sent(), kCellWidth, kCellHeight, 700, 700);
     ASSERT_FALSE(screen.decodeFailed);
-    for (int y = 0; y < 700; ++y) {
-        for (int x = 0; x < 700; ++x) {
-            const bool inside = x < 480 && y < 299;
-            if (!inside) {
-                ASSERT_EQ(screen.At(x, y), SixelScreen::kUntouched) << x << "," << y;
-            } else if (x == y) {
-                ASSERT_EQ(screen.At(x, y), 0xFFFFFFu) << x << "," << y;
-            } else if (x == 699 - y) {
-                ASSERT_EQ(screen.At(x, y), 0xFFFF00u) << x << "," << y;
-            } else {
-                ASSERT_EQ(screen.At(x, y), 0u) << x << "," << y;
-            }
+    ASSERT_EQ(screen.placements.size(), 1u);
+    EXPECT_EQ(screen.headers.front(), "0;1;0");
+    for (int y = 0; y < 700; y += 3) {
+        for (int x = 0; x < 700; x += 3) {
+            const std::uint32_t want = x < 299 && y < 299 ? 0u : SixelScreen::kUntouched;
+            ASSERT_EQ(screen.At(x, y), want) << x << "," << y;
         }
     }
 }
 
-TEST_F(SixelPresenter, GroundFollowsTheWindowWhenItGrowsWithoutCoveringWhatItShowedBefore) {
-    presenter_.Cleared(); // 480 × 299 of black ground
-    Sent();
-    size_ = Cells(122, 57); // the terminal carried out the resize
-    surface_.Set(10, 10, 0xFFFFFF);
-    presenter_.Finish();
-    const std::string frame = Sent();
-    EXPECT_NE(frame.find("\033P0;1;0q"), std::string::npos) << "text must stay visible";
-    SixelScreen screen = ReplaySixel(frame, 6, 13, 700, 700);
-    ASSERT_FALSE(screen.decodeFailed);
-    EXPECT_EQ(screen.At(10, 10), 0xFFFFFFu);
-    EXPECT_EQ(screen.At(11, 10), SixelScreen::kUntouched); // black already, maybe under text
-    EXPECT_EQ(screen.At(479, 298), SixelScreen::kUntouched);
-    EXPECT_EQ(screen.At(480, 0), 0u); // newly shown: the ground goes out now
-    EXPECT_EQ(screen.At(0, 299), 0u);
-    EXPECT_EQ(screen.At(699, 699), 0u);
+// The run's text as it prints it while drawing: the status line blanked, then written again
+// one row down, and frames in between.
+TEST_F(PresenterTest, NoSixelImageCoversAWrittenTextCellAndTheRestOfThePictureArrives) {
+    for (const WindowSize size : {Cells(80, 24), Cells(122, 57)}) {
+        SCOPED_TRACE(size.columns);
+        surface_.Clear();
+        text_.Clear();
+        size_ = size;
+        Start(PictureForm::Sixel);
+        presenter_->Cleared();
+        for (int i = 0; i < 700; ++i) {
+            surface_.Set(i, i, 0xFFFFFF);
+            surface_.Set(699 - i, i, 0x00FFFF);
+            surface_.Set(i, 5, 0xFF00FF); // in the rows of the text
+            if (i % 100 == 0) {
+                Print("\033[0d\033[1G" + std::string(30, ' ') + "\033[0d\033[1G\r\nu16XPos=" +
+                      std::to_string(i - 350) + "=X:-5.000000    ply1.000000=Y:0.5   ");
+                std::this_thread::sleep_for(std::chrono::milliseconds(35)); // a frame is due
+            }
+            presenter_->Changed();
+        }
+        Print("\n\rSinus soll nur den Wertebereich zeigen");
+        presenter_->Finish();
+        Print("\n\r\aPress any key to continue . . .");
+        text_.ShowCursor(true);
+        presenter_->Refresh();
+        const std::string out = Sent();
+
+        const CellScreen cells = ReplayCells(out, size.columns, size.rows, kCellWidth, kCellHeight);
+        EXPECT_GT(cells.sixelImages, 3);
+        EXPECT_EQ(cells.textCovered, std::vector<CellScreen::Position>{});
+        EXPECT_EQ(cells.RowText(1).rfind("u16XPos=250=X:", 0), 0u) << cells.RowText(1);
+        EXPECT_EQ(cells.RowText(2), "Sinus soll nur den Wertebereich zeigen");
+
+        // Every pixel outside the text cells shows the picture.
+        const int side = FittedSide(size, {kCellWidth, kCellHeight});
+        const SixelScreen screen = ReplaySixel(out, kCellWidth, kCellHeight, 700, 700);
+        ASSERT_FALSE(screen.decodeFailed);
+        int wrong = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (text_.Written(y / kCellHeight, x / kCellWidth)) {
+                    continue;
+                }
+                if (screen.At(x, y) != Expected(side, x, y) && ++wrong <= 3) {
+                    ADD_FAILURE() << x << "," << y << " " << std::hex << screen.At(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
-TEST_F(SixelPresenter, WhileDrawingFramesArePacedAndCarryTheChangedCellsOnly) {
+TEST_F(PresenterTest, AResizedWindowGetsTheWholePictureAgainAtItsNewSide) {
+    Start(PictureForm::Sixel);
+    presenter_->Cleared();
+    DrawCross();
+    presenter_->Finish();
+    Sent();
+    presenter_->Refresh();
+    EXPECT_EQ(Sent(), "") << "the same window: nothing to send again";
+
+    struct ResizeCase {
+        WindowSize size;
+        int side;
+    };
+    for (const ResizeCase c : {ResizeCase{Cells(122, 57), 700}, ResizeCase{Cells(40, 30), 240},
+                               ResizeCase{Cells(80, 24), 299}}) {
+        size_ = c.size;
+        presenter_->Refresh();
+        const std::string frame = Sent();
+        const SixelScreen screen = ReplaySixel(frame, kCellWidth, kCellHeight, 700, 700);
+        ASSERT_FALSE(screen.decodeFailed);
+        int wrong = 0;
+        for (int y = 0; y < 700; ++y) {
+            for (int x = 0; x < 700; ++x) {
+                const std::uint32_t want =
+                    x < c.side && y < c.side ? Expected(c.side, x, y) : SixelScreen::kUntouched;
+                if (screen.At(x, y) != want && ++wrong <= 3) {
+                    ADD_FAILURE() << "side " << c.side << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "side " << c.side;
+    }
+}
+
+TEST_F(PresenterTest, AWindowWithoutRoomGetsNoPicture) {
+    size_ = Cells(80, 1);
+    Start(PictureForm::Sixel);
+    presenter_->Cleared();
+    DrawCross();
+    presenter_->Finish();
+    EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(PresenterTest, WhileDrawingSixelFramesArePacedAndCarryTheChangedCellsOnly) {
     size_ = Cells(122, 57);
-    presenter_.Cleared();
+    Start(PictureForm::Sixel);
+    presenter_->Cleared();
     Sent();
     surface_.Set(100, 50, 0xFFFFFF);
-    presenter_.Changed();
+    presenter_->Changed();
     EXPECT_EQ(Sent(), "") << "a frame right after the last one";
 
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     surface_.Set(103, 52, 0xFFFFFF);
-    presenter_.Changed();
+    presenter_->Changed();
     const std::string frame = Sent();
-    // The changed area (100..103, 50..52) grown to the cell at row 3, column 16 (zero-based).
-    EXPECT_EQ(frame.rfind("\0337\033[4;17H\033P0;1;0q\"1;1;8;14", 0), 0u) << frame;
-    SixelScreen screen = ReplaySixel(frame, 6, 13, 700, 700);
+    // The changed area (100..103, 50..52) widened to whole cells: columns 16–17, rows 3–4
+    // (zero-based).
+    EXPECT_EQ(frame.rfind("\0337\033[4;17H\033P0;1;0q\"1;1;12;26", 0), 0u) << frame;
+    SixelScreen screen = ReplaySixel(frame, kCellWidth, kCellHeight, 700, 700);
     EXPECT_EQ(screen.At(100, 50), 0xFFFFFFu);
     EXPECT_EQ(screen.At(103, 52), 0xFFFFFFu);
-    EXPECT_EQ(screen.At(101, 50), SixelScreen::kUntouched);
-    EXPECT_EQ(presenter_.Frames(), 2u);
+    EXPECT_EQ(screen.At(101, 50), 0u);
+    EXPECT_EQ(screen.At(102, 39), 0u);
+    EXPECT_EQ(screen.At(107, 64), 0u);
+    EXPECT_EQ(screen.At(108, 50), SixelScreen::kUntouched);
+    EXPECT_EQ(screen.At(95, 50), SixelScreen::kUntouched);
+    EXPECT_EQ(screen.At(100, 65), SixelScreen::kUntouched);
+    EXPECT_EQ(presenter_->Frames(), 2u);
+}
+
+// The fitted picture's holes, as a kitty terminal shows them: transparent exactly at the cells
+// the text has written.
+void ExpectHolesAtText(const KittyScreen& screen, const TextCells& text, int side) {
+    int wrong = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool hole = text.Written(y / kCellHeight, x / kCellWidth);
+            if ((screen.At(x, y) == KittyScreen::kUntouched) != hole && ++wrong <= 3) {
+                ADD_FAILURE() << x << "," << y << (hole ? " covers text" : " is transparent");
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(PresenterTest, KittyFramesAfterClearedDeleteTheOldImagesAndShowTheBlackGround) {
+    Start(PictureForm::Kitty);
+    presenter_->Cleared();
+    const std::string frame = Sent();
+    EXPECT_EQ(frame.rfind(KittyEncoder::kDeleteAll, 0), 0u);
+    const KittyScreen screen = ReplayKitty(frame, kCellWidth, kCellHeight, 700, 700);
+    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_EQ(screen.transmissions.size(), 1u);
+    EXPECT_EQ(screen.transmissions[0].image.width, 299);
+    EXPECT_EQ(screen.transmissions[0].image.height, 299);
+    EXPECT_EQ(screen.At(298, 298), 0u);
+    EXPECT_EQ(screen.At(299, 0), KittyScreen::kUntouched);
+    EXPECT_EQ(screen.transmissions[0].keys.count("z"), 0u) << "over the text, not under it";
+
+    DrawCross();
+    presenter_->Finish();
+    const std::string next = Sent();
+    EXPECT_EQ(next.find("a=d"), std::string::npos) << "only the first frame after a clear";
+}
+
+TEST_F(PresenterTest, KittyPictureIsSentAgainWhenTheTextChangesWithHolesAtItsCells) {
+    Start(PictureForm::Kitty);
+    presenter_->Cleared();
+    DrawCross();
+    Print("\033[0d\033[1Gstatus");
+    presenter_->Finish();
+    std::string out = Sent();
+    ExpectHolesAtText(ReplayKitty(out, kCellWidth, kCellHeight, 700, 700), text_, 299);
+
+    presenter_->Refresh();
+    EXPECT_EQ(Sent(), "") << "nothing changed";
+
+    Print("\r\n\n\rPress any key");
+    text_.ShowCursor(true);
+    presenter_->Refresh();
+    out += Sent();
+    const KittyScreen screen = ReplayKitty(out, kCellWidth, kCellHeight, 700, 700);
+    ASSERT_FALSE(screen.decodeFailed);
+    EXPECT_EQ(screen.transmissions.size(), 3u);
+    ExpectHolesAtText(screen, text_, 299);
+    EXPECT_EQ(screen.At(3, 2 * kCellHeight + 1), KittyScreen::kUntouched); // the prompt's "P"
+    EXPECT_EQ(screen.At(13 * kCellWidth + 2, 2 * kCellHeight + 2), KittyScreen::kUntouched)
+        << "the cursor's cell";
+    EXPECT_EQ(screen.At(150, 150), Expected(299, 150, 150));
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "CellScreen.h"
 #include "FakeTerminal.h"
-#include "RunPicture.h"
+#include "FinalPicture.h"
+#include "KittyScreen.h"
 #include "SixelScreen.h"
+#include "TerminalReplies.h"
+#include "TextCells.h"
 
 namespace {
 
@@ -40,10 +44,14 @@ TEST(Program, DrawsThePictureInASixelTerminalAndEndsOnOneKey) {
     EXPECT_TRUE(SameModes(run.before, run.after));
 
     const std::string& out = run.screen;
-    // Title saved and set, window moved and sized, screen and scrollback cleared, in that order.
-    const std::size_t title = out.find("\033[22;0t\033]2;Kurvalina\033\\");
-    const std::size_t move = out.find("\033[3;100;10t\033[4;742;734t");
-    const std::size_t cls = out.find("\033[H\033[2J\033[3J");
+    // The title pushed before anything else (a multiplexer may take a query for a title), then
+    // the queries; the title set, the window moved and sized in cells (734 × 742 pixels in
+    // 6 × 13 cells), light text on black from then on, screen and scrollback cleared.
+    EXPECT_EQ(out.rfind("\033[22;0t", 0), 0u);
+    EXPECT_EQ(out.find(kCapabilityQueries), std::string("\033[22;0t").size());
+    const std::size_t title = out.find("\033]2;Kurvalina\033\\");
+    const std::size_t move = out.find("\033[3;100;10t\033[8;58;123t");
+    const std::size_t cls = out.find(std::string(kTextColours) + "\033[H\033[2J\033[3J");
     ASSERT_NE(title, std::string::npos);
     ASSERT_NE(move, std::string::npos);
     ASSERT_NE(cls, std::string::npos);
@@ -59,28 +67,31 @@ TEST(Program, DrawsThePictureInASixelTerminalAndEndsOnOneKey) {
     EXPECT_LT(last, note);
     EXPECT_LT(note, bell);
     EXPECT_LT(bell, prompt);
-    // Title back and cursor shown on the way out.
-    EXPECT_NE(out.find("\033[23;0t", prompt), std::string::npos);
+    // The terminal's own colours, then its title back on the way out.
+    const std::size_t reset = out.find("\033[0m", prompt);
+    EXPECT_LT(reset, out.find("\033[23;0t", prompt));
+
+    // The text reads light grey on black while the program runs; what the shell prints next
+    // takes the terminal's own colours.
+    const CellScreen text = ReplayCells(out + "$", 122, 57, 6, 13);
+    EXPECT_EQ(text.RowText(2), "Sinus soll nur den Wertebereich zeigen");
+    EXPECT_EQ(text.At(2, 0).foreground, 0xC0C0C0u);
+    EXPECT_EQ(text.At(2, 0).background, 0u);
+    EXPECT_EQ(text.At(4, 0).text, "$");
+    EXPECT_EQ(text.At(4, 0).foreground, CellScreen::kDefault);
+    EXPECT_EQ(text.At(4, 0).background, CellScreen::kDefault);
+    EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});
 
     SixelScreen screen = ReplaySixel(out, 6, 13, 700, 700);
     ASSERT_FALSE(screen.decodeFailed);
     ASSERT_GE(screen.headers.size(), 2u);
-    EXPECT_EQ(screen.headers.front(), "0;0;0"); // the black ground, painted by the terminal
-    for (std::size_t i = 1; i < screen.headers.size(); ++i) {
-        EXPECT_EQ(screen.headers[i], "0;1;0") << "frame " << i << " must keep text visible";
+    for (std::size_t i = 0; i < screen.headers.size(); ++i) {
+        EXPECT_EQ(screen.headers[i], "0;1;0") << "frame " << i << ": every pixel painted";
     }
-    const std::vector<std::uint32_t> expected = RunPicture();
-    int wrong = 0;
-    for (int y = 0; y < 700; ++y) {
-        for (int x = 0; x < 700; ++x) {
-            if (screen.At(x, y) != expected[static_cast<std::size_t>(y) * 700 + x] &&
-                ++wrong <= 5) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
-                              << screen.At(x, y) << ", drawn " << expected[y * 700 + x];
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
+                               SixelScreen::kUntouched, 700, 6, 13, text, {3, 31},
+                               InTextCells::Anything),
+              0);
 }
 
 TEST(Program, WithoutAControllingTerminalExitsWith255AndWritesNothing) {
@@ -214,5 +225,130 @@ TEST(Program, InTheBackgroundAsksNothingAndIsNeverStopped) {
     EXPECT_NE(run.screen.find(kLastStatus), std::string::npos);
     EXPECT_TRUE(SameModes(run.before, run.after));
 }
+
+} // namespace
+
+namespace {
+
+const std::string kKittyOk = "\033_Gi=31;OK\033\\";
+constexpr winsize kSmall{24, 80, 80 * 6, 24 * 13}; // room for 299 × 299 above the last row
+constexpr winsize kBig{57, 122, 122 * 6, 57 * 13}; // room for the whole 700 × 700
+
+struct ScreenCase {
+    const char* name;
+    bool kitty;
+    winsize size;
+    int side;
+};
+
+class ProgramScreen : public testing::TestWithParam<ScreenCase> {};
+
+// The picture on the screen at the prompt is the run's picture as the window has room for it,
+// the text readable beside it.
+TEST_P(ProgramScreen, ShowsThePictureFittedToTheWindowAndLeavesTheTextCellsToTheText) {
+    const ScreenCase& c = GetParam();
+    FakeTerminal terminal;
+    terminal.size = c.size;
+    if (c.kitty) {
+        terminal.kittyReply = kKittyOk;
+        terminal.attributesReply = "\033[?62;c";
+    }
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+
+    const CellScreen text = ReplayCells(run.screen, c.size.ws_col, c.size.ws_row, 6, 13);
+    EXPECT_EQ(text.scrolled, 0);
+    EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});
+    EXPECT_EQ(text.RowText(2), "Sinus soll nur den Wertebereich zeigen");
+    EXPECT_EQ(text.RowText(3), kPrompt);
+    const CellScreen::Position cursor{3, static_cast<int>(kPrompt.size())};
+    if (c.kitty) {
+        const KittyScreen screen = ReplayKitty(run.screen, 6, 13, 700, 700);
+        ASSERT_FALSE(screen.decodeFailed);
+        EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
+                                   KittyScreen::kUntouched, c.side, 6, 13, text, cursor,
+                                   InTextCells::Hole),
+                  0);
+    } else {
+        const SixelScreen screen = ReplaySixel(run.screen, 6, 13, 700, 700);
+        ASSERT_FALSE(screen.decodeFailed);
+        EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
+                                   SixelScreen::kUntouched, c.side, 6, 13, text, cursor,
+                                   InTextCells::Anything),
+                  0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ProgramScreen,
+                         testing::Values(ScreenCase{"SixelSmall", false, kSmall, 299},
+                                         ScreenCase{"SixelBig", false, kBig, 700},
+                                         ScreenCase{"KittySmall", true, kSmall, 299},
+                                         ScreenCase{"KittyBig", true, kBig, 700}),
+                         [](const testing::TestParamInfo<ScreenCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(Program, AWindowResizedAtThePromptGetsThePictureAgainAtItsNewSize) {
+    FakeTerminal terminal;
+    terminal.size = kSmall;
+    terminal.resizeAtPrompt = kBig;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.typedBeforeExit, 1);
+    ASSERT_NE(run.resizedAt, std::string::npos);
+
+    const SixelScreen before = ReplaySixel(run.screen.substr(0, run.resizedAt), 6, 13, 700, 700);
+    EXPECT_EQ(before.At(299, 0), SixelScreen::kUntouched) << "the small window's picture first";
+    const std::string after = run.screen.substr(run.resizedAt);
+    ASSERT_NE(after.find("\033P"), std::string::npos) << "nothing sent after the resize";
+
+    const CellScreen text = ReplayCells(run.screen, 122, 57, 6, 13);
+    EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});
+    const SixelScreen screen = ReplaySixel(run.screen, 6, 13, 700, 700);
+    ASSERT_FALSE(screen.decodeFailed);
+    EXPECT_EQ(CountWrongPixels(
+                  [&](int x, int y) {
+                      // What the small picture left where the big one does not reach is not
+                      // the big window's concern: only pixels the frames after the resize
+                      // cover count.
+                      return screen.At(x, y);
+                  },
+                  SixelScreen::kUntouched, 700, 6, 13, text, {3, static_cast<int>(kPrompt.size())},
+                  InTextCells::Anything),
+              0);
+}
+
+struct IgnoredCase {
+    const char* name;
+    std::vector<std::string> typed; // at the prompt
+    int signal;                     // sent at the prompt; 0: none
+};
+
+class ProgramIgnoringInterrupt : public testing::TestWithParam<IgnoredCase> {};
+
+// A shell starts a background job with SIGINT ignored: the program keeps it so, and an
+// interrupt at the prompt leaves it waiting for its key.
+TEST_P(ProgramIgnoringInterrupt, KeepsWaitingForTheKey) {
+    FakeTerminal terminal;
+    terminal.ignoredSignals = {SIGINT};
+    terminal.typed = GetParam().typed;
+    terminal.signalAtPrompt = GetParam().signal;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.typedBeforeExit, static_cast<int>(GetParam().typed.size()))
+        << "it ended before the key";
+    EXPECT_EQ(run.unreadInput, 0);
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtThePause, ProgramIgnoringInterrupt,
+                         testing::Values(IgnoredCase{"CtrlCThenKey", {"\003", "x"}, 0},
+                                         IgnoredCase{"InterruptThenKey", {"x"}, SIGINT}),
+                         [](const testing::TestParamInfo<IgnoredCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

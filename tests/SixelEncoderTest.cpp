@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,15 +22,17 @@ TEST(SixelEncoder, SmallPictureIsEncodedExactly) {
     }
     surface.Set(2, 6, 0xFFFFFF); // white, entry 2, in the second band
     std::string out;
-    SixelEncoder().Encode(surface, {0, 0, 10, 7}, {}, out);
+    SixelEncoder().Encode(surface, {0, 0, 10, 7}, out);
+    // Each band black first, its colours over it; the second band holds one row only.
     EXPECT_EQ(out, "\033P0;1;0q\"1;1;10;7"
                    "#0;2;0;0;0#1;2;100;100;0#2;2;100;100;100"
-                   "#1!10@-#2??@\033\\");
+                   "#0!10~$#1!10@-#0!10@$#2??@\033\\");
 }
 
 // A scattered picture in several colours comes back from libsixel's decoder as it was drawn,
-// undrawn pixels transparent, for the whole surface and for an area away from the origin.
-TEST(SixelEncoder, DecodesToTheSurfaceWithUndrawnPixelsTransparent) {
+// every pixel of the area painted (undrawn ones black) and nothing outside it, for areas of whole
+// bands and for ones whose last band is cut short.
+TEST(SixelEncoder, EveryPixelOfTheAreaIsPaintedItsColourOrBlack) {
     // Components of 0 or 255 only: sixel colours are given in percent.
     const std::uint32_t colours[] = {0x00FFFF, 0xFF00FF, 0xFFFFFF, 0x0000FF, 0xFF0000};
     PixelSurface surface;
@@ -40,79 +43,71 @@ TEST(SixelEncoder, DecodesToTheSurfaceWithUndrawnPixelsTransparent) {
     for (int x = 0; x < 700; ++x) {
         surface.Set(x, 350, 0x00FFFF); // long runs too
     }
-    // The second area is a whole number of bands high: libsixel's decoder fills undrawn pixels
-    // with white when data of the last band lies below the raster height.
-    for (PixelRect area : {PixelSurface::Bounds(), PixelRect{13, 7, 250, 103}}) {
+    // Overlapping colours in one column of one band: the later register must not be lost.
+    surface.Set(20, 8, 0xFF0000);
+    surface.Set(20, 9, 0x0000FF);
+    const PixelRect areas[] = {PixelSurface::Bounds(),
+                               {13, 7, 250, 103},
+                               {13, 7, 250, 100},
+                               {0, 0, 1, 1},
+                               {690, 695, 700, 700}};
+    for (const PixelRect area : areas) {
         std::string out;
-        SixelEncoder().Encode(surface, area, {}, out);
-        SixelScreen screen = ReplaySixel(out, 1, 1, area.Width(), area.Height());
+        SixelEncoder().Encode(surface, area, out);
+        // Room around the area: anything painted beyond it shows.
+        const int margin = 8;
+        SixelScreen screen = ReplaySixel(out, 1, 1, area.Width() + margin, area.Height() + margin);
         ASSERT_FALSE(screen.decodeFailed);
         int wrong = 0;
-        for (int y = area.y0; y < area.y1; ++y) {
-            for (int x = area.x0; x < area.x1; ++x) {
-                const std::uint8_t index = surface.IndexAt(x, y);
-                const std::uint32_t expected = index == PixelSurface::kUndrawn
-                                                   ? SixelScreen::kUntouched
-                                                   : Rgb(surface.Palette()[index]);
-                if (screen.At(x - area.x0, y - area.y0) != expected && ++wrong < 4) {
-                    ADD_FAILURE() << x << "," << y << " " << std::hex
-                                  << screen.At(x - area.x0, y - area.y0) << " vs " << expected;
+        for (int y = 0; y < area.Height() + margin; ++y) {
+            for (int x = 0; x < area.Width() + margin; ++x) {
+                std::uint32_t expected = SixelScreen::kUntouched;
+                if (x < area.Width() && y < area.Height()) {
+                    expected = Rgb(surface.Palette()[surface.IndexAt(area.x0 + x, area.y0 + y)]);
+                }
+                if (screen.At(x, y) != expected && ++wrong < 4) {
+                    ADD_FAILURE() << x << "," << y << " " << std::hex << screen.At(x, y) << " vs "
+                                  << expected;
                 }
             }
         }
-        EXPECT_EQ(wrong, 0) << "area at " << area.x0 << "," << area.y0;
+        EXPECT_EQ(wrong, 0) << "area at " << area.x0 << "," << area.y0 << " " << area.Width()
+                            << " x " << area.Height();
     }
-}
-
-TEST(SixelEncoder, PaintsTheGroundBlackWhereTheScreenDoesNotShowItYet) {
-    PixelSurface surface;
-    surface.Set(5, 5, 0xFFFFFF);
-    surface.Set(150, 20, 0xFFFFFF);
-    std::vector<int> groundShown(700, 0);
-    for (int y = 0; y < 12; ++y) {
-        groundShown[y] = 100; // the top rows are black up to column 100 already
-    }
-    SixelEncoder::Options options;
-    options.groundShown = &groundShown;
-    std::string out;
-    SixelEncoder().Encode(surface, {0, 0, 200, 24}, options, out);
-    SixelScreen screen = ReplaySixel(out, 1, 1, 200, 24);
-    ASSERT_FALSE(screen.decodeFailed);
-    EXPECT_EQ(screen.At(5, 5), 0xFFFFFFu);
-    EXPECT_EQ(screen.At(150, 20), 0xFFFFFFu);
-    EXPECT_EQ(screen.At(99, 11), SixelScreen::kUntouched); // shown already: left alone
-    EXPECT_EQ(screen.At(100, 11), 0u);
-    EXPECT_EQ(screen.At(0, 12), 0u);
-    EXPECT_EQ(screen.At(199, 23), 0u);
-}
-
-TEST(SixelEncoder, OpaqueGroundOfAnEmptySurfaceCarriesOneDataByte) {
-    PixelSurface surface;
-    SixelEncoder::Options options;
-    options.opaque = true;
-    std::string out;
-    SixelEncoder().Encode(surface, {0, 0, 700, 690}, options, out);
-    // xterm paints the raster area of an opaque image only once it holds data.
-    EXPECT_EQ(out, "\033P0;0;0q\"1;1;700;690#0;2;0;0;0#0~\033\\");
 }
 
 TEST(SixelEncoder, EmptyAreaWritesNothing) {
     PixelSurface surface;
     surface.Set(1, 1, 0xFFFFFF);
     std::string out;
-    SixelEncoder().Encode(surface, {10, 10, 10, 20}, {}, out);
-    SixelEncoder().Encode(surface, {700, 0, 800, 10}, {}, out);
+    SixelEncoder().Encode(surface, {10, 10, 10, 20}, out);
+    SixelEncoder().Encode(surface, {700, 0, 800, 10}, out);
     EXPECT_EQ(out, "");
 }
 
-TEST(SixelEncoder, TrailingEmptyBandsAreNotSent) {
-    // A band break after the last band with pixels would move the cursor below the picture and
-    // can scroll the screen.
-    PixelSurface surface;
-    surface.Set(0, 0, 0xFFFFFF);
+TEST(SixelEncoder, EncodesSurfacesOfAnySize) {
+    PixelSurface surface(7, 13);
+    surface.Set(6, 12, 0xFFFFFF);
     std::string out;
-    SixelEncoder().Encode(surface, PixelSurface::Bounds(), {}, out);
-    EXPECT_EQ(out.find('-'), std::string::npos);
+    SixelEncoder().Encode(surface, {0, 0, 100, 100}, out); // clipped to the surface
+    SixelScreen screen = ReplaySixel(out, 1, 1, 10, 16);
+    ASSERT_FALSE(screen.decodeFailed);
+    EXPECT_EQ(screen.At(6, 12), 0xFFFFFFu);
+    EXPECT_EQ(screen.At(0, 0), 0u);
+    EXPECT_EQ(screen.At(7, 0), SixelScreen::kUntouched);
+    EXPECT_EQ(screen.At(0, 13), SixelScreen::kUntouched);
+}
+
+TEST(SixelEncoder, NoBandBreakFollowsTheLastBand) {
+    // A band break after the last band would move the cursor below the picture and can scroll
+    // the screen.
+    for (const int height : {1, 5, 6, 7, 12, 299, 700}) {
+        PixelSurface surface;
+        surface.Set(0, 0, 0xFFFFFF);
+        std::string out;
+        SixelEncoder().Encode(surface, {0, 0, 50, height}, out);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '-'), (height + 5) / 6 - 1) << height;
+    }
 }
 
 TEST(PixelSurface, StoresColoursInsideAndRefusesOutside) {

@@ -1,6 +1,7 @@
 #include "CellScreen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -21,6 +22,7 @@ std::vector<int> Parameters(const std::string& body) {
 
 struct Emulator {
     CellScreen& screen;
+    int cellWidth = 0, cellHeight = 0;
     int row = 0, column = 0;
     bool pendingWrap = false;
     std::uint32_t foreground = CellScreen::kDefault, background = CellScreen::kDefault;
@@ -51,7 +53,7 @@ struct Emulator {
             LineFeed();
             pendingWrap = false;
         }
-        At(row, column) = CellScreen::Cell{character, foreground, background};
+        At(row, column) = CellScreen::Cell{character, foreground, background, true, false};
         if (column + 1 < screen.columns) {
             ++column;
         } else {
@@ -62,6 +64,28 @@ struct Emulator {
         row = std::clamp(r, 0, screen.rows - 1);
         column = std::clamp(c, 0, screen.columns - 1);
         pendingWrap = false;
+    }
+    // A sixel image at the cursor: its raster area covers whole cells, the text in them included.
+    void Sixel(const std::string& body) {
+        const std::size_t q = body.find('q');
+        int width = 0, height = 0;
+        if (cellWidth <= 0 || q == std::string::npos ||
+            std::sscanf(body.c_str() + q + 1, "\"%*d;%*d;%d;%d", &width, &height) != 2) {
+            return;
+        }
+        ++screen.sixelImages;
+        const int lastRow = std::min(screen.rows, row + (height + cellHeight - 1) / cellHeight);
+        const int lastColumn =
+            std::min(screen.columns, column + (width + cellWidth - 1) / cellWidth);
+        for (int r = row; r < lastRow; ++r) {
+            for (int c = column; c < lastColumn; ++c) {
+                if (At(r, c).written) {
+                    screen.textCovered.push_back({r, c});
+                }
+                At(r, c) =
+                    CellScreen::Cell{" ", CellScreen::kDefault, CellScreen::kDefault, false, true};
+            }
+        }
     }
     // SGR: false when it holds something this screen does not know.
     bool Rendition(const std::vector<int>& p) {
@@ -157,12 +181,13 @@ std::string CellScreen::RowText(int row) const {
     return text;
 }
 
-CellScreen ReplayCells(const std::string& output, int columns, int rows) {
+CellScreen ReplayCells(const std::string& output, int columns, int rows, int cellWidth,
+                       int cellHeight) {
     CellScreen screen;
     screen.columns = columns;
     screen.rows = rows;
     screen.cells.resize(static_cast<std::size_t>(columns) * rows);
-    Emulator terminal{screen};
+    Emulator terminal{screen, cellWidth, cellHeight};
     std::size_t i = 0;
     while (i < output.size()) {
         const unsigned char byte = static_cast<unsigned char>(output[i]);
@@ -199,7 +224,12 @@ CellScreen ReplayCells(const std::string& output, int columns, int rows) {
                 if (end == std::string::npos) {
                     break;
                 }
+                if (kind == 'P') {
+                    terminal.Sixel(output.substr(i + 2, end - i - 2));
+                }
                 i = end + (end == st ? 2 : 1);
+            } else if (kind == '\\') {
+                i += 2; // a string terminator with no string: nothing to end
             } else {
                 screen.unknown.push_back(output.substr(i, 2));
                 i += 2;

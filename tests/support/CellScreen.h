@@ -9,19 +9,28 @@
 // printing with UTF-8 and auto-wrap, CR, LF with scrolling, BS, ESC 7 / ESC 8, the cursor moves
 // CSI H, f, d, G, A, B, C, D, the erases CSI J and K, and SGR 0, 39, 49, 38;2 and 48;2. Modes,
 // window operations and control strings (OSC, DCS, APC) are read and ignored; anything else is
-// counted as unknown.
+// counted as unknown. Given the cell size, a sixel image (DCS q with raster attributes) covers the
+// cells under its raster area from the cursor on, as xterm lays it over the text there.
 struct CellScreen {
     static constexpr std::uint32_t kDefault = 0xFF000000; // the terminal's own colour
 
     struct Cell {
         std::string text = " ";                                     // one character, UTF-8
         std::uint32_t foreground = kDefault, background = kDefault; // 0xRRGGBB or kDefault
+        bool written = false; // printed to (a blank too) and not erased since
+        bool picture = false; // a sixel image lies over it
+    };
+    struct Position {
+        int row = 0, column = 0;
+        bool operator==(const Position&) const = default;
     };
 
     int columns = 0, rows = 0;
     std::vector<Cell> cells;
-    int scrolled = 0;                 // lines scrolled off the top
-    std::vector<std::string> unknown; // sequences this screen does not interpret
+    int scrolled = 0;                  // lines scrolled off the top
+    std::vector<std::string> unknown;  // sequences this screen does not interpret
+    std::vector<Position> textCovered; // written cells a sixel image was laid over
+    int sixelImages = 0;
 
     const Cell& At(int row, int column) const {
         return cells[static_cast<std::size_t>(row) * columns + column];
@@ -30,6 +39,7 @@ struct CellScreen {
     std::string RowText(int row) const;
 };
 
-CellScreen ReplayCells(const std::string& output, int columns, int rows);
+CellScreen ReplayCells(const std::string& output, int columns, int rows, int cellWidth = 0,
+                       int cellHeight = 0);
 
 #endif

@@ -103,6 +103,9 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
         if (stdoutClosed) {
             ::close(STDOUT_FILENO);
         }
+        for (int signal : ignoredSignals) {
+            ::signal(signal, SIG_IGN);
+        }
         for (int fd : {master, slave, null, pipeFds[0], pipeFds[1]}) {
             if (fd > STDERR_FILENO) {
                 ::close(fd);
@@ -159,6 +162,13 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
             result.msToPrompt = std::chrono::duration<double, std::milli>(now - start).count();
             if (signalAtPrompt != 0) {
                 ::kill(child, signalAtPrompt);
+                nextTypingAt = now + std::chrono::milliseconds(kTypingGapMs);
+            }
+            if (resizeAtPrompt.ws_row > 0) {
+                result.resizedAt = result.screen.size();
+                winsize resized = resizeAtPrompt;
+                ::ioctl(master, TIOCSWINSZ, &resized); // the foreground group gets SIGWINCH
+                nextTypingAt = now + std::chrono::milliseconds(kTypingGapMs);
             }
             if (suspendAtPrompt) {
                 ::kill(child, SIGSTOP);
@@ -168,7 +178,7 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
                 ::kill(child, SIGCONT);
             }
         }
-        if (signalAtPrompt == 0 && nextTyped < typed.size() && now >= nextTypingAt) {
+        if (nextTyped < typed.size() && now >= nextTypingAt) {
             WriteAll(master, typed[nextTyped++]);
             nextTypingAt = now + std::chrono::milliseconds(kTypingGapMs);
             if (!exited) {

@@ -18,10 +18,15 @@ struct FakeTerminal {
     // 122 × 57 cells of 6 × 13 pixels: room for the 700 × 700 picture.
     winsize size{57, 122, 122 * 6, 57 * 13};
     // Once this text has been seen, each of `typed` is typed in turn, kTypingGapMs apart; empty:
-    // type nothing. With signalAtPrompt set, that signal is sent to the program instead.
+    // type nothing. With signalAtPrompt set, that signal is sent to the program first, and with
+    // resizeAtPrompt set (rows > 0) the window takes that size (the program gets SIGWINCH); the
+    // typing then starts kTypingGapMs later.
     std::string prompt = "Press any key to continue . . .";
     std::vector<std::string> typed{"x"};
     int signalAtPrompt = 0;
+    winsize resizeAtPrompt{};
+    // Set to be ignored when the program starts, as a shell does for a background job.
+    std::vector<int> ignoredSignals;
     // At the prompt the program is stopped, the terminal's modes are put back as they were
     // before the run (as a shell does when a job stops), and the program is continued.
     bool suspendAtPrompt = false;
@@ -48,6 +53,7 @@ struct FakeTerminal {
         long peakKb = 0;         // the program's peak resident memory
         std::string screen;      // what reached the terminal
         std::string piped;       // standard output when stdoutToPipe
+        std::size_t resizedAt = std::string::npos; // bytes of `screen` before the resize
         termios before{}, after{};
     };
     Result Run(const std::string& program, const std::vector<std::string>& args = {}) const;

@@ -101,6 +101,9 @@ RgbImage DecodeKittyImage(const std::map<std::string, std::string>& keys,
     }
     for (std::size_t p = 0; p < raw.size(); p += channels) {
         image.rgb.insert(image.rgb.end(), raw.begin() + p, raw.begin() + p + 3);
+        if (channels == 4) {
+            image.alpha.push_back(raw[p + 3]);
+        }
     }
     return image;
 }
@@ -183,6 +186,9 @@ KittyScreen ReplayKitty(const std::string& output, int cellWidth, int cellHeight
         const int left = t.column * cellWidth, top = t.row * cellHeight;
         for (int y = 0; y < t.image.height && top + y < height; ++y) {
             for (int x = 0; x < t.image.width && left + x < width; ++x) {
+                if (t.image.Alpha(x, y) == 0) {
+                    continue; // a hole: what lies below shows
+                }
                 screen.pixels[static_cast<std::size_t>(top + y) * width + left + x] =
                     t.image.At(x, y);
             }

@@ -19,15 +19,16 @@ struct KittyCommand {
 std::vector<KittyCommand> KittyCommands(const std::string& output);
 
 // The image one transmission carries: its base64 decoded by coreutils' base64, then PNG (f=100)
-// through libpng, or RGB / RGBA (f=24 / f=32) inflated with zlib when o=z. Empty when any of
-// that fails.
+// through libpng, or RGB / RGBA (f=24 / f=32) inflated with zlib when o=z, with its alpha where
+// it has one. Empty when any of that fails.
 RgbImage DecodeKittyImage(const std::map<std::string, std::string>& keys,
                           const std::string& base64);
 
 // The pixels a kitty terminal would show after the given output: transmissions (a=T, chunks
 // joined until m=0) are decoded and placed where the cursor stood (CSI H, ESC 7 / ESC 8
 // followed), an image with the id of an earlier one replaces it, and a=d deletes them (d=A/a:
-// all, d=I/i: the one with that id). Text is not drawn.
+// all, d=I/i: the one with that id). Fully transparent pixels leave what lies below them
+// showing. Text is not drawn.
 struct KittyScreen {
     static constexpr std::uint32_t kUntouched = 0xFF000000; // no image covers the pixel
 

@@ -16,14 +16,18 @@ RgbImage ReadPng(const std::string& bytes) {
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         return {};
     }
-    image.format = PNG_FORMAT_RGB;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
     RgbImage out;
     out.width = static_cast<int>(image.width);
     out.height = static_cast<int>(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        out.rgb.insert(out.rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
+        out.alpha.push_back(rgba[i + 3]);
     }
     return out;
 }

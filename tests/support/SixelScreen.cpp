@@ -62,6 +62,7 @@ SixelScreen ReplaySixel(const std::string& output, int cellWidth, int cellHeight
             break;
         }
         std::string sixel = output.substr(i, end + 2 - i);
+        const std::size_t at = i;
         i = end + 2;
         const std::size_t q = sixel.find('q');
         screen.headers.push_back(sixel.substr(2, q - 2));
@@ -75,6 +76,7 @@ SixelScreen ReplaySixel(const std::string& output, int cellWidth, int cellHeight
             screen.decodeFailed = true;
             continue;
         }
+        screen.placements.push_back({cursor.row, cursor.column, image.width, image.height, at});
         const int left = cursor.column * cellWidth, top = cursor.row * cellHeight;
         for (int y = 0; y < image.height && top + y < height; ++y) {
             for (int x = 0; x < image.width && left + x < width; ++x) {
