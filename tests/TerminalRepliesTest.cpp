@@ -191,4 +191,112 @@ TEST(Replies, ControlStringsEndAtCancelAndTheRestIsRead) {
     EXPECT_EQ(parsed.keys, Keys{"q"});
 }
 
+// Answers that lost their ESC on the way (a Windows console without VT input hands them over so),
+// while the reader expects an answer. Whatever is not such an answer was typed, one key a byte.
+struct BareCase {
+    const char* name;
+    std::string input;
+    bool answered, sixel;
+    int cellWidth, cellHeight, areaWidth, areaHeight;
+    Keys keys;
+};
+
+Keys EachByte(const std::string& bytes) {
+    Keys keys;
+    for (char c : bytes) {
+        keys.emplace_back(1, c);
+    }
+    return keys;
+}
+
+const BareCase kBare[] = {
+    {"WindowsTerminal",
+     "[6;20;10t[4;600;800t[?61;4;6;7;14;21;22;23;24;28;32;42c",
+     true,
+     true,
+     10,
+     20,
+     800,
+     600,
+     {}},
+    {"AttributesAlone", "[?61;4;6;7;14;21;22;23;24;28;32;42c", true, true, 0, 0, 0, 0, {}},
+    {"AttributesWithoutSixel", "[?61;6;7;42c", true, false, 0, 0, 0, 0, {}},
+    {"CellSizeAlone", "[6;20;10t", false, false, 10, 20, 0, 0, {}},
+    {"AreaSizeAlone", "[4;600;800t", false, false, 0, 0, 800, 600, {}},
+    {"BesideAnswersWithTheirEsc", "\033[6;20;10t[?61;4c", true, true, 10, 20, 0, 0, {}},
+    {"TypedBeforeTheAnswer", "a[x[?61;4c", true, true, 0, 0, 0, 0, {"a", "[", "x"}},
+    {"TypedAfterTheAnswer", "[?61;4cq", true, true, 0, 0, 0, 0, {"q"}},
+    {"BracketBeforeAnAnswerWithItsEsc", "[\033[?62;4c", true, true, 0, 0, 0, 0, {"["}},
+    {"LooksLikeAnArrow", "[A", false, false, 0, 0, 0, 0, EachByte("[A")},
+    {"SizeWithTwoNumbers", "[6;20t", false, false, 0, 0, 0, 0, EachByte("[6;20t")},
+    {"SizeOfAnotherKind", "[9;20;10t", false, false, 0, 0, 0, 0, EachByte("[9;20;10t")},
+    {"ModeReportIsNoAnswerOfOurs", "[?61;4h", false, false, 0, 0, 0, 0, EachByte("[?61;4h")},
+    {"CutShortAtTheEnd", "[6;2", false, false, 0, 0, 0, 0, EachByte("[6;2")},
+    {"CutByAControl", "[6;2\r", false, false, 0, 0, 0, 0, EachByte("[6;2\r")},
+    {"LongerThanAnyAnswer", "[" + std::string(80, '1') + "t", false, false, 0, 0, 0, 0,
+     EachByte("[" + std::string(80, '1') + "t")},
+    // The attributes end the wait: what looks like an answer after them was typed.
+    {"AfterTheAttributesNoMore", "[?61;4c[6;20;10t", true, true, 0, 0, 0, 0, EachByte("[6;20;10t")},
+};
+
+class BareAnswers : public testing::TestWithParam<BareCase> {
+  protected:
+    void Expect(const TerminalCaps& caps, const Keys& keys, const std::string& how) const {
+        const BareCase& c = GetParam();
+        EXPECT_EQ(caps.answered, c.answered) << how;
+        EXPECT_EQ(caps.sixel, c.sixel) << how;
+        EXPECT_FALSE(caps.kitty) << how;
+        EXPECT_EQ(caps.cellWidth, c.cellWidth) << how;
+        EXPECT_EQ(caps.cellHeight, c.cellHeight) << how;
+        EXPECT_EQ(caps.areaWidth, c.areaWidth) << how;
+        EXPECT_EQ(caps.areaHeight, c.areaHeight) << how;
+        EXPECT_EQ(keys, c.keys) << how;
+    }
+};
+
+TEST_P(BareAnswers, WholeInOneRead) {
+    const ParsedInput parsed = ParseTerminalInput(GetParam().input, true);
+    Expect(parsed.caps, parsed.keys, "whole");
+}
+
+TEST_P(BareAnswers, OneByteAtATime) {
+    TerminalCaps caps;
+    Keys keys;
+    ReplyReader reader;
+    reader.ExpectAnswer(true);
+    for (char c : GetParam().input) {
+        reader.Feed(std::string_view(&c, 1), caps, keys);
+    }
+    reader.Flush(keys);
+    Expect(caps, keys, "byte by byte");
+    EXPECT_EQ(reader.AnswerExpected(), !GetParam().answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileAnswersAreExpected, BareAnswers, testing::ValuesIn(kBare),
+                         [](const testing::TestParamInfo<BareCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(BareAnswers, AreKeysWhenNoAnswerIsExpected) {
+    const std::string bare = "[6;20;10t[?61;4c";
+    const ParsedInput parsed = ParseTerminalInput(bare);
+    EXPECT_FALSE(parsed.caps.answered);
+    EXPECT_EQ(parsed.caps.cellWidth, 0);
+    EXPECT_EQ(parsed.keys, EachByte(bare));
+}
+
+TEST(BareAnswers, AnUnfinishedOneIsPendingUntilFlushed) {
+    TerminalCaps caps;
+    Keys keys;
+    ReplyReader reader;
+    reader.ExpectAnswer(true);
+    reader.Feed("[?61;4", caps, keys);
+    EXPECT_TRUE(reader.Pending());
+    EXPECT_EQ(keys, Keys{});
+    reader.Feed(";6c", caps, keys);
+    EXPECT_FALSE(reader.Pending());
+    EXPECT_TRUE(caps.sixel);
+    EXPECT_EQ(keys, Keys{});
+}
+
 } // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PixelSurface.h"
-#include "Terminal.h"
+#include "WindowSize.h"
 
 // The surface drawn with text: Unicode braille cells of 2 × 4 dots in 24-bit colour on a black
 // area, for terminals that show no pictures. A dot is lit when any pixel it covers is drawn; a

@@ -6,35 +6,16 @@
 
 #ifdef _WIN32
 
-// Only the window, console and GDI calls are needed, and std::min/std::max must stay usable.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "WindowsConsole.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-// The console shows the cursor sequences of the console tools as text unless it is asked to
-// interpret them. Consoles that cannot (before Windows 10) refuse the mode and keep showing text;
-// output to a file or pipe has no mode and gets the bytes as they are.
-inline void EnableControlSequences() {
-    const HANDLE hOut = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD dwMode = 0;
-    if (hOut == NULL || hOut == INVALID_HANDLE_VALUE || !GetConsoleMode(hOut, &dwMode)) {
-        return;
-    }
-    SetConsoleMode(hOut, dwMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-}
-
-// The command interpreter's "cls" and "pause".
-inline int ConsoleCommand(const char* command) {
-    std::fflush(stdout);
-    return std::system(command);
-}
+// The plotter's drawing goes through the console window: straight to GDI where the window is on
+// screen, as VT through a pseudo console, whose window nobody sees.
+#define GetDC ConsoleGetDC
+#define ReleaseDC ConsoleReleaseDC
+#define SetPixel ConsoleSetPixel
 
 #else
 

@@ -2,7 +2,7 @@
 #define KURVALINA_PICTURE_FIT_H
 
 #include "PixelSurface.h"
-#include "Terminal.h"
+#include "WindowSize.h"
 #include "TerminalReplies.h"
 
 struct CellSize {

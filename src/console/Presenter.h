@@ -12,7 +12,7 @@
 #include "PictureFit.h"
 #include "PixelSurface.h"
 #include "SixelEncoder.h"
-#include "Terminal.h"
+#include "WindowSize.h"
 #include "TerminalReplies.h"
 #include "TextCells.h"
 

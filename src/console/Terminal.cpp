@@ -1,5 +1,6 @@
 #include "Terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,12 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A key's escape sequence arrives in one piece; a lone Esc is known by nothing following it.
-constexpr int kEscapeWaitMs = 50;
-// How often a wait for a key looks up from it: a change of the window's size interrupts it at
-// once, this is for one that came between the look and the wait.
-constexpr int kIdleMs = 250;
 
 Terminal* restoreTerminal = nullptr;
 
@@ -138,49 +133,17 @@ TerminalCaps Terminal::Query(std::string_view queries, std::chrono::milliseconds
     if (!InForeground() || !EnterInputMode()) {
         return {};
     }
-    caps_ = {};
-    Write(queries);
-    replyOutstanding_ = true;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!caps_.answered) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || ReadByte(static_cast<int>(left.count()) + 1) == Read::Ended) {
-            break;
-        }
-    }
-    if (caps_.answered) {
-        replyOutstanding_ = false;
-    }
-    return caps_;
+    return input_.Query(queries, timeout);
 }
 
 bool Terminal::ReadKey(std::string& key, const std::function<void()>& idle) {
-    while (keys_.empty()) {
-        if (!InForeground() || !EnterInputMode()) {
-            return false; // the keys go to the foreground job; waiting would never end
-        }
-        const bool midSequence = reader_.Pending();
-        const Read read = ReadByte(midSequence ? kEscapeWaitMs : idle ? kIdleMs : -1);
-        if (read == Read::Ended) {
-            return false;
-        }
-        if (read == Read::Nothing && !midSequence && idle) {
-            idle();
-        }
-        if (read == Read::Nothing && midSequence && reader_.Pending()) {
-            // Nothing followed for a while: it was typed, not sent by the terminal.
-            std::vector<std::string> keys;
-            reader_.Flush(keys);
-            keys_.insert(keys_.end(), keys.begin(), keys.end());
-        }
-    }
-    key = std::move(keys_.front());
-    keys_.pop_front();
-    return true;
+    return input_.ReadKey(key, idle);
 }
 
-Terminal::Read Terminal::ReadByte(int timeoutMs) {
+TerminalDevice::Read Terminal::ReadByte(int timeoutMs, char& byte) {
+    if (!InForeground() || !EnterInputMode()) {
+        return Read::Ended;
+    }
     pollfd pfd{fd_, POLLIN, 0};
     int ready = ::poll(&pfd, 1, timeoutMs);
     if (ready < 0) {
@@ -189,24 +152,11 @@ Terminal::Read Terminal::ReadByte(int timeoutMs) {
     if (ready == 0) {
         return Read::Nothing;
     }
-    // One byte at a time: reading stops right where the awaited answer or key ends, and whatever
-    // the user typed after it stays in the terminal for the shell, as the console's pause leaves
-    // it. Only the few bytes of answers and one key are read this way.
-    char byte;
     ssize_t n = ::read(fd_, &byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
         return Read::Nothing;
     }
-    if (n <= 0) {
-        return Read::Ended;
-    }
-    std::vector<std::string> keys;
-    reader_.Feed(std::string_view(&byte, 1), caps_, keys);
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
-    if (caps_.answered) {
-        replyOutstanding_ = false;
-    }
-    return Read::Byte;
+    return n == 1 ? Read::Byte : Read::Ended;
 }
 
 WindowSize Terminal::Size() const {
@@ -227,13 +177,18 @@ void Terminal::NoteTitlePushed() {
     UpdateRestoreText();
 }
 
+void Terminal::NoteSettlePicture(std::string_view bytes) {
+    settlePicture_ = bytes;
+    UpdateRestoreText();
+}
+
 void Terminal::NoteColoursSet() {
     coloursSet_ = true;
     UpdateRestoreText();
 }
 
 void Terminal::UpdateRestoreText() {
-    std::string text;
+    std::string text = settlePicture_;
     if (cursorHidden_ || coloursSet_) {
         // While pictures are drawn, one may be cut off by a signal: end its string first, so the
         // rest is read as commands. Then the terminal's own colours.
@@ -245,6 +200,7 @@ void Terminal::UpdateRestoreText() {
     if (titlePushed_) {
         text += "\033[23;0t"; // back to the title we found
     }
+    text.resize(std::min(text.size(), restoreBytes_.size()));
     std::memcpy(restoreBytes_.data(), text.data(), text.size());
     restoreSize_ = text.size();
 }
@@ -258,11 +214,12 @@ void Terminal::Resume() {
 void Terminal::Restore() {
     WriteAll(fd_, restoreBytes_.data(), restoreSize_);
     restoreSize_ = 0;
+    settlePicture_.clear();
     cursorHidden_ = false;
     titlePushed_ = false;
     coloursSet_ = false;
     if (modeChanged_) {
-        if (replyOutstanding_) {
+        if (input_.AnswerOutstanding()) {
             // The terminal never answered in time; its late answer must not reach the shell.
             ::tcflush(fd_, TCIFLUSH);
         }

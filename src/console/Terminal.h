@@ -3,7 +3,6 @@
 
 #include <array>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,23 +10,20 @@
 
 #include <termios.h>
 
+#include "TerminalInput.h"
 #include "TerminalReplies.h"
-
-struct WindowSize {
-    int columns = 0, rows = 0;
-    int width = 0, height = 0; // text area in pixels, 0 where the terminal does not say
-};
+#include "WindowSize.h"
 
 // The terminal device behind the console window: its modes, queries and what it sends back.
 // Whatever it changes (input mode, cursor, title) is put back by Restore(), which also runs at
 // exit and on the signals that end the program.
-class Terminal {
+class Terminal : private TerminalDevice {
   public:
     // The process's controlling terminal, or null when it has none.
     static std::unique_ptr<Terminal> OpenControlling();
     // A terminal on an open descriptor (a pseudo-terminal in tests). It is closed with the object.
     explicit Terminal(int fd);
-    ~Terminal();
+    ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
@@ -41,7 +37,7 @@ class Terminal {
     // Non-canonical input without echo, signals kept. False when not allowed or not possible.
     bool EnterInputMode();
     // Writes everything, retrying short writes; a terminal that went away is not an error here.
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes) override;
     // Sends the queries and reads until the primary device attributes come back or the timeout
     // passes. Keys typed meanwhile are kept for ReadKey.
     TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout);
@@ -54,6 +50,9 @@ class Terminal {
     void NoteCursorHidden(bool hidden);
     void NoteTitlePushed();
     void NoteColoursSet();
+    // Sent first when the terminal is restored: what leaves a picture on screen fit for the
+    // shell's text that follows.
+    void NoteSettlePicture(std::string_view bytes);
     bool TitlePushed() const { return titlePushed_; }
     // Puts our input mode back after the program was stopped and continued in the foreground.
     // Safe to call from a signal handler.
@@ -63,9 +62,9 @@ class Terminal {
     void Restore();
 
   private:
-    enum class Read { Byte, Nothing, Ended };
-    // Reads a byte into the reader if one comes within the timeout (-1: no limit).
-    Read ReadByte(int timeoutMs);
+    // Only in the foreground, in our input mode: the keys go to the foreground job, so waiting
+    // anywhere else would never end.
+    Read ReadByte(int timeoutMs, char& byte) override;
     void UpdateRestoreText();
 
     int fd_;
@@ -75,13 +74,11 @@ class Terminal {
     bool cursorHidden_ = false;
     bool titlePushed_ = false;
     bool coloursSet_ = false;
-    bool replyOutstanding_ = false;
     // What Restore() writes, kept ready in plain memory so a signal handler can send it.
-    std::array<char, 32> restoreBytes_{};
+    std::string settlePicture_;
+    std::array<char, 128> restoreBytes_{};
     std::size_t restoreSize_ = 0;
-    ReplyReader reader_;
-    TerminalCaps caps_;
-    std::deque<std::string> keys_;
+    TerminalInput input_{*this};
 };
 
 // Restores the terminal at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the

@@ -10,6 +10,8 @@ constexpr unsigned char kCan = 0x18;
 constexpr unsigned char kSub = 0x1a;
 // No real reply or key is longer; anything longer is dropped rather than stored.
 constexpr std::size_t kMaxSequence = 512;
+// A real answer without its ESC is far shorter; past this it is typing.
+constexpr std::size_t kMaxBareAnswer = 64;
 // The id our kitty graphics query uses; its answer names it.
 constexpr std::string_view kKittyQueryId = "i=31";
 
@@ -51,6 +53,9 @@ void ReplyReader::Flush(std::vector<std::string>& keys) {
         !overflow_) {
         keys.push_back(seq_);
     }
+    if (state_ == State::BareCsi) {
+        BareBytesAsKeys(keys);
+    }
     state_ = State::Ground;
     seq_.clear();
     overflow_ = false;
@@ -75,6 +80,8 @@ void ReplyReader::Step(unsigned char byte, TerminalCaps& caps, std::vector<std::
     case State::Ground:
         if (byte == kEsc) {
             Start(State::Esc, byte);
+        } else if (byte == '[' && answerExpected_) {
+            Start(State::BareCsi, byte);
         } else if (byte >= 0xc2 && byte <= 0xf4) {
             Start(State::Utf8, byte);
             utf8Missing_ = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
@@ -164,7 +171,50 @@ void ReplyReader::Step(unsigned char byte, TerminalCaps& caps, std::vector<std::
             Step(byte, caps, keys);
         }
         return;
+    case State::BareCsi:
+        if (byte >= 0x20 && byte <= 0x3f && seq_.size() < kMaxBareAnswer) {
+            Append(byte);
+        } else if (byte >= 0x40 && byte <= 0x7e) {
+            Append(byte);
+            FinishBareCsi(caps, keys);
+        } else {
+            // No answer goes on like this: what came so far was typed, and this byte is read
+            // afresh.
+            BareBytesAsKeys(keys);
+            Step(byte, caps, keys);
+        }
+        return;
     }
+}
+
+void ReplyReader::BareBytesAsKeys(std::vector<std::string>& keys) {
+    for (char c : seq_) {
+        keys.emplace_back(1, c);
+    }
+    state_ = State::Ground;
+    seq_.clear();
+}
+
+void ReplyReader::FinishBareCsi(TerminalCaps& caps, std::vector<std::string>& keys) {
+    // Only the answers to our own queries are taken without their ESC: the attributes, and the
+    // sizes with all three numbers. Anything else was typed.
+    std::string_view body(seq_);
+    body.remove_prefix(1); // [
+    const char final = body.back();
+    const std::string_view params = body.substr(0, body.size() - 1);
+    bool answer = false;
+    if (final == 'c' && params.starts_with('?')) {
+        answer = true;
+    } else if (final == 't') {
+        const std::vector<int> p = Parameters(params);
+        answer = p.size() == 3 && (p[0] == 4 || p[0] == 6 || p[0] == 8) && p[1] > 0 && p[2] > 0;
+    }
+    if (!answer) {
+        BareBytesAsKeys(keys);
+        return;
+    }
+    state_ = State::Ground;
+    ApplyAnswer(body, caps);
 }
 
 void ReplyReader::FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys) {
@@ -174,6 +224,12 @@ void ReplyReader::FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys) 
     }
     std::string_view body(seq_);
     body.remove_prefix(2); // ESC [
+    if (!ApplyAnswer(body, caps)) {
+        keys.push_back(seq_); // arrows, function keys, keys with modifiers
+    }
+}
+
+bool ReplyReader::ApplyAnswer(std::string_view body, TerminalCaps& caps) {
     const char final = body.back();
     body.remove_suffix(1);
     const char prefix = body.empty() ? '\0' : body.front();
@@ -182,16 +238,17 @@ void ReplyReader::FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys) 
         body.remove_prefix(1);
         std::vector<int> attributes = Parameters(body);
         caps.answered = true;
+        answerExpected_ = false;
         // The first number is the terminal's class; the attributes follow it.
         for (std::size_t i = 1; i < attributes.size(); ++i) {
             if (attributes[i] == 4) {
                 caps.sixel = true;
             }
         }
-        return;
+        return true;
     }
     if (prefix == '?' || prefix == '>' || prefix == '=') {
-        return; // some other report, never a key
+        return true; // some other report, never a key
     }
     if (final == 't') {
         std::vector<int> p = Parameters(body);
@@ -204,9 +261,9 @@ void ReplyReader::FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys) 
                 caps.areaWidth = p[2];
             }
         }
-        return;
+        return true;
     }
-    keys.push_back(seq_); // arrows, function keys, keys with modifiers
+    return false;
 }
 
 void ReplyReader::FinishString(TerminalCaps& caps) {
@@ -234,9 +291,10 @@ void ReplyReader::FinishString(TerminalCaps& caps) {
     }
 }
 
-ParsedInput ParseTerminalInput(std::string_view bytes) {
+ParsedInput ParseTerminalInput(std::string_view bytes, bool answerExpected) {
     ParsedInput parsed;
     ReplyReader reader;
+    reader.ExpectAnswer(answerExpected);
     reader.Feed(bytes, parsed.caps, parsed.keys);
     reader.Flush(parsed.keys);
     return parsed;

@@ -32,18 +32,30 @@ class ReplyReader {
     void Flush(std::vector<std::string>& keys);
     bool Pending() const { return state_ != State::Ground; }
 
+    // Queries went out: until the primary device attributes come back, an answer that lost its
+    // ESC on the way (a console without VT input hands it over so) still counts as an answer.
+    // What turns out to be no such answer is keys, one a byte.
+    void ExpectAnswer(bool expected) { answerExpected_ = expected; }
+    bool AnswerExpected() const { return answerExpected_; }
+
   private:
-    enum class State { Ground, Utf8, Esc, Csi, Ss3, String, StringEsc };
+    enum class State { Ground, Utf8, Esc, Csi, Ss3, String, StringEsc, BareCsi };
     void Step(unsigned char byte, TerminalCaps& caps, std::vector<std::string>& keys);
     void Start(State state, unsigned char byte);
     void Append(unsigned char byte);
     void FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys);
     void FinishString(TerminalCaps& caps);
+    void FinishBareCsi(TerminalCaps& caps, std::vector<std::string>& keys);
+    // The bytes of the unfinished ESC-less answer, each a key of its own.
+    void BareBytesAsKeys(std::vector<std::string>& keys);
+    // Applies a CSI answer's body (after CSI, final byte included); false when it is none.
+    bool ApplyAnswer(std::string_view body, TerminalCaps& caps);
 
     State state_ = State::Ground;
     std::string seq_;       // the sequence read so far, capped in length
     bool overflow_ = false; // the sequence grew past the cap: it is dropped when it ends
     int utf8Missing_ = 0;   // continuation bytes still expected
+    bool answerExpected_ = false;
 };
 
 // The whole input at once: convenient for tests and the fuzzer.
@@ -51,6 +63,6 @@ struct ParsedInput {
     TerminalCaps caps;
     std::vector<std::string> keys;
 };
-ParsedInput ParseTerminalInput(std::string_view bytes);
+ParsedInput ParseTerminalInput(std::string_view bytes, bool answerExpected = false);
 
 #endif

@@ -1,0 +1,51 @@
+#ifndef KURVALINA_TERMINAL_INPUT_H
+#define KURVALINA_TERMINAL_INPUT_H
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "TerminalReplies.h"
+
+// What the input logic needs of a terminal: the device differs between systems (a terminal
+// device on Linux, the console's handles on Windows), the waiting and parsing do not.
+class TerminalDevice {
+  public:
+    enum class Read { Byte, Nothing, Ended };
+
+    virtual ~TerminalDevice() = default;
+    // Writes everything; a device that went away is not an error here.
+    virtual void Write(std::string_view bytes) = 0;
+    // One byte if one comes within the timeout (-1: no limit). Nothing also when the wait was
+    // interrupted, for instance by a change of the window's size.
+    virtual Read ReadByte(int timeoutMs, char& byte) = 0;
+};
+
+// Queries with a timeout and whole keys over a device, one byte at a time: reading stops right
+// where the awaited answer or key ends, and whatever the user typed after it stays in the device
+// for the shell. Late answers are never taken for keys.
+class TerminalInput {
+  public:
+    explicit TerminalInput(TerminalDevice& device) : device_(device) {}
+
+    // Sends the queries and reads until the primary device attributes come back or the timeout
+    // passes. Keys typed meanwhile are kept for ReadKey.
+    TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout);
+    // Waits for one whole key; answers that arrive late are skipped. False at end of input.
+    // `idle` runs now and then while nothing comes, and soon after an interrupted wait.
+    bool ReadKey(std::string& key, const std::function<void()>& idle = {});
+    // Queries were sent and their answer has not come yet.
+    bool AnswerOutstanding() const { return reader_.AnswerExpected(); }
+
+  private:
+    TerminalDevice::Read ReadByte(int timeoutMs);
+
+    TerminalDevice& device_;
+    ReplyReader reader_;
+    TerminalCaps caps_;
+    std::deque<std::string> keys_;
+};
+
+#endif

@@ -1,0 +1,52 @@
+#ifndef KURVALINA_WINDOWS_CONSOLE_DEVICE_H
+#define KURVALINA_WINDOWS_CONSOLE_DEVICE_H
+
+#include <string>
+#include <string_view>
+
+#include "TerminalInput.h"
+#include "WindowSize.h"
+#include "WindowsConsole.h"
+
+// The console's own input and output as a terminal: bytes out, bytes of keys and answers in.
+class ConsoleDevice final : public TerminalDevice {
+  public:
+    // The process's console, opened at the first call with its modes and output code page noted;
+    // they are put back at exit, Ctrl-C, Ctrl-Break and when the window is closed. Null without a
+    // console.
+    static ConsoleDevice* Get();
+
+    // Each call one WriteFile, so a frame reaches the host whole.
+    void Write(std::string_view bytes) override;
+    // Key presses as UTF-8; a change of the window's size ends the wait with nothing.
+    Read ReadByte(int timeoutMs, char& byte) override;
+    WindowSize Size() const;
+    // Where the cursor is in the screen buffer.
+    COORD Cursor() const;
+    // A console that keeps control sequences as text (Wine's) shows what was written since the
+    // cursor stood at `from`: those cells are blanked and the cursor goes back. Otherwise, as
+    // where sequences are interpreted, the cursor has not moved and nothing changes.
+    void EraseTextSince(COORD from);
+
+    // Answers and keys come as VT, without line input or echo.
+    void EnterInputMode();
+    // VT processing and UTF-8 output, for pictures and braille cells.
+    void EnterOutputMode();
+    // The modes and code page as they were found.
+    void Restore();
+
+  private:
+    ConsoleDevice(HANDLE input, HANDLE output);
+    // Takes one input event; false when none came before the deadline (GetTickCount64).
+    bool TakeEvent(ULONGLONG deadline, bool limited, Read& read);
+
+    HANDLE input_;
+    HANDLE output_;
+    DWORD inputMode_ = 0, outputMode_ = 0;
+    bool inputModeKnown_ = false, outputModeKnown_ = false;
+    UINT outputCodePage_ = 0;
+    std::string pending_;  // bytes of a key already taken from the console
+    wchar_t highHalf_ = 0; // the first half of a surrogate pair
+};
+
+#endif
