@@ -12,10 +12,12 @@
 #include <cstdlib>
 
 // The plotter's drawing goes through the console window: straight to GDI where the window is on
-// screen, as VT through a pseudo console, whose window nobody sees.
+// screen, as VT through a pseudo console, whose window nobody sees. Its text goes through the
+// console window too, which keeps the picture off it.
 #define GetDC ConsoleGetDC
 #define ReleaseDC ConsoleReleaseDC
 #define SetPixel ConsoleSetPixel
+#define printf ConsolePrintf
 
 #else
 

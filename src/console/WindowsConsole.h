@@ -13,6 +13,8 @@
 #endif
 #include <windows.h>
 
+#include <cstdio>
+
 // Lets the console interpret the cursor sequences of the console tools (consoles before Windows
 // 10 refuse and keep showing text; a file or pipe gets the bytes as they are). From here on the
 // console's modes and output code page are put back at every exit.
@@ -23,5 +25,7 @@ int ConsoleReleaseDC(HWND hWnd, HDC hDC);
 COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color);
 // "cls" and "pause": the command interpreter's, or the same done through the pseudo console.
 int ConsoleCommand(const char* command);
+// printf, with the text noted where it goes to a pseudo console: pictures leave its cells to it.
+int ConsolePrintf(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 
 #endif

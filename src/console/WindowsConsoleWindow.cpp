@@ -1,6 +1,7 @@
 #include "WindowsConsole.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +20,8 @@ namespace {
 // As on other terminals: long enough for a slow host, short when none answers.
 constexpr auto kQueryTimeout = std::chrono::milliseconds(500);
 constexpr const char* kPausePrompt = "Press any key to continue . . .";
-// Holds all the text printed between two frames, so none leaves before it is seen.
-constexpr std::size_t kTextBuffer = 1 << 20;
+// Text leaves in few large writes: before each frame, and when the program waits.
+constexpr std::size_t kTextBuffer = 1 << 16;
 
 // The console window of a pseudo console: the picture goes out through the console as VT.
 struct VtConsole {
@@ -37,13 +38,7 @@ struct VtConsole {
 
 VtConsole* vt = nullptr; // lives until the program ends
 
-// Text printed since the last flush still waits in the C runtime's buffer of standard output:
-// the cells it will stand in are noted before it leaves, so pictures leave them to it.
 void FlushText() {
-    if (stdout->_base != nullptr && stdout->_ptr > stdout->_base) {
-        vt->text.Feed(std::string_view(stdout->_base,
-                                       static_cast<std::size_t>(stdout->_ptr - stdout->_base)));
-    }
     std::fflush(stdout);
 }
 
@@ -113,8 +108,7 @@ HDC ConsoleGetDC(HWND hWnd) {
     if (vt == nullptr && hWnd != nullptr && ChooseConsolePath(FactsOf(hWnd)) == ConsolePath::Vt) {
         if (ConsoleDevice* device = ConsoleDevice::Get()) {
             vt = new VtConsole(*device);
-            // Before anything is printed: text leaves in few large writes, before each frame
-            // and when the program waits.
+            // Before anything is printed.
             std::setvbuf(stdout, nullptr, _IOFBF, kTextBuffer);
         }
     }
@@ -142,6 +136,29 @@ COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color) {
     return color & 0xFFFFFF;
 }
 
+int ConsolePrintf(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    int written = 0;
+    if (vt == nullptr) {
+        written = std::vprintf(format, arguments);
+    } else {
+        std::va_list measure;
+        va_copy(measure, arguments);
+        const int size = std::vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        if (size >= 0) {
+            std::string text(static_cast<std::size_t>(size) + 1, '\0');
+            std::vsnprintf(text.data(), text.size(), format, arguments);
+            text.pop_back();
+            vt->text.Feed(text);
+            written = static_cast<int>(std::fwrite(text.data(), 1, text.size(), stdout));
+        }
+    }
+    va_end(arguments);
+    return written;
+}
+
 int ConsoleCommand(const char* command) {
     if (vt == nullptr || command == nullptr) {
         std::fflush(stdout);
@@ -160,13 +177,13 @@ int ConsoleCommand(const char* command) {
         return 0;
     }
     if (std::strcmp(command, "pause") == 0) {
-        std::fputs(kPausePrompt, stdout);
+        ConsolePrintf("%s", kPausePrompt);
         // The prompt may have come into cells a picture covers.
         FollowWindowSize();
         FlushText();
         std::string key;
         vt->input.ReadKey(key, FollowWindowSize);
-        std::fputs("\n", stdout);
+        ConsolePrintf("\n");
         FlushText();
         return 0;
     }
