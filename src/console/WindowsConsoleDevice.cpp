@@ -22,6 +22,7 @@ BOOL WINAPI OnControl(DWORD) {
 void OnExit() {
     std::fflush(stdout);
     if (device != nullptr) {
+        device->ResetColours();
         device->Restore();
     }
 }
@@ -194,6 +195,14 @@ void ConsoleDevice::EnterOutputMode() {
     }
     // Braille cells are UTF-8, each written whole.
     SetConsoleOutputCP(CP_UTF8);
+}
+
+// Only at a normal end: the control handler must not wait for a host that stopped reading.
+void ConsoleDevice::ResetColours() {
+    if (coloursSet_) {
+        Write("\033[0m");
+        coloursSet_ = false;
+    }
 }
 
 void ConsoleDevice::Restore() {

@@ -32,7 +32,11 @@ class ConsoleDevice final : public TerminalDevice {
     void EnterInputMode();
     // VT processing and UTF-8 output, for pictures and braille cells.
     void EnterOutputMode();
-    // The modes and code page as they were found.
+    // The text colours were set: at the end, the console's own come back.
+    void NoteColoursSet() { coloursSet_ = true; }
+    // Sends the reset of the text colours if they were set.
+    void ResetColours();
+    // The modes and code page as they were found. Writes nothing, so it never waits.
     void Restore();
 
   private:
@@ -45,6 +49,7 @@ class ConsoleDevice final : public TerminalDevice {
     DWORD inputMode_ = 0, outputMode_ = 0;
     bool inputModeKnown_ = false, outputModeKnown_ = false;
     UINT outputCodePage_ = 0;
+    bool coloursSet_ = false;
     std::string pending_;  // bytes of a key already taken from the console
     wchar_t highHalf_ = 0; // the first half of a surrogate pair
 };

@@ -71,8 +71,7 @@ ConsoleFacts FactsOf(HWND hWnd) {
     return facts;
 }
 
-// The pseudo console's window, set up at the first GetDC: modes, text buffer, one round of
-// queries.
+// The pseudo console's window at GetDC: modes, the window's size, one round of queries.
 HDC VtGetDC() {
     vt->device.EnterOutputMode();
     vt->device.EnterInputMode();
@@ -169,6 +168,7 @@ int ConsoleCommand(const char* command) {
         std::string clear(kTextColours);
         clear += "\033[H\033[2J\033[3J";
         Send(clear);
+        vt->device.NoteColoursSet();
         vt->text.Clear();
         if (vt->dc != nullptr) {
             vt->dc->surface.Clear();
