@@ -226,6 +226,8 @@ const BareCase kBare[] = {
     {"BesideAnswersWithTheirEsc", "\033[6;20;10t[?61;4c", true, true, 10, 20, 0, 0, {}},
     {"TypedBeforeTheAnswer", "a[x[?61;4c", true, true, 0, 0, 0, 0, {"a", "[", "x"}},
     {"TypedAfterTheAnswer", "[?61;4cq", true, true, 0, 0, 0, 0, {"q"}},
+    {"TypedBracketJustBefore", "[[?61;4c", true, true, 0, 0, 0, 0, {"["}},
+    {"TypedStartJustBefore", "[6;[6;20;10t", false, false, 10, 20, 0, 0, EachByte("[6;")},
     {"BracketBeforeAnAnswerWithItsEsc", "[\033[?62;4c", true, true, 0, 0, 0, 0, {"["}},
     {"LooksLikeAnArrow", "[A", false, false, 0, 0, 0, 0, EachByte("[A")},
     {"SizeWithTwoNumbers", "[6;20t", false, false, 0, 0, 0, 0, EachByte("[6;20t")},

@@ -172,7 +172,11 @@ void ReplyReader::Step(unsigned char byte, TerminalCaps& caps, std::vector<std::
         }
         return;
     case State::BareCsi:
-        if (byte >= 0x20 && byte <= 0x3f && seq_.size() < kMaxBareAnswer) {
+        if (byte == '[') {
+            // What came so far was typed; the answer may begin here.
+            BareBytesAsKeys(keys);
+            Start(State::BareCsi, byte);
+        } else if (byte >= 0x20 && byte <= 0x3f && seq_.size() < kMaxBareAnswer) {
             Append(byte);
         } else if (byte >= 0x40 && byte <= 0x7e) {
             Append(byte);
