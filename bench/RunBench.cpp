@@ -36,11 +36,12 @@ int main(int argc, char** argv) {
     const std::size_t lastFrame = last.screen.rfind("\033P");
     const std::size_t lastFrameEnd = last.screen.find("\033\\", lastFrame);
     std::printf("whole run to the pause prompt (sixel terminal, %d runs)\n", runs);
-    std::printf("  wall time      median %.1f ms, min %.1f ms, max %.1f ms\n", ms[ms.size() / 2],
-                ms.front(), ms.back());
+    std::printf("  wall time      median %.1f ms, min %.1f ms, max %.1f ms (target <= 30 ms)\n",
+                ms[ms.size() / 2], ms.front(), ms.back());
     std::printf("  bytes sent     %zu\n", last.screen.size());
-    std::printf("  frames sent    %zu\n", Count(last.screen, "\033P"));
-    std::printf("  final frame    %zu bytes\n", lastFrameEnd + 2 - lastFrame);
+    // A frame is split into several images around the text.
+    std::printf("  sixel images   %zu\n", Count(last.screen, "\033P"));
+    std::printf("  last image     %zu bytes\n", lastFrameEnd + 2 - lastFrame);
     std::printf("  peak memory    %ld KiB\n", last.peakKb);
     return 0;
 }

@@ -273,7 +273,8 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingElseIs) {
 INSTANTIATE_TEST_SUITE_P(Pictures, KittyHoles,
                          testing::Values(HoleCase{"RunPng", Picture::Run, Format::Png},
                                          HoleCase{"RunRgb", Picture::Run, Format::DeflatedRgb},
-                                         HoleCase{"UndrawnPng", Picture::Undrawn, Format::Png}),
+                                         HoleCase{"UndrawnPng", Picture::Undrawn, Format::Png},
+                                         HoleCase{"FullPalettePng", Picture::Noise, Format::Png}),
                          [](const testing::TestParamInfo<HoleCase>& info) {
                              return info.param.name;
                          });

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CellScreen.h"
 #include "KittyScreen.h"
@@ -54,14 +55,17 @@ class PresenterTest : public testing::Test {
         }
     }
 
-    // The surface as a window with room for `side` pixels shows it.
-    std::uint32_t Expected(int side, int x, int y) {
-        if (side == 700) {
-            return Rgb(surface_.Palette()[surface_.IndexAt(x, y)]);
-        }
+    // The surface as a window with room for `side` pixels shows it, 0xRRGGBB row by row.
+    std::vector<std::uint32_t> Expected(int side) {
         PixelSurface fitted;
         FitPicture(surface_, side, fitted);
-        return Rgb(fitted.Palette()[fitted.IndexAt(x, y)]);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                pixels.push_back(Rgb(fitted.Palette()[fitted.IndexAt(x, y)]));
+            }
+        }
+        return pixels;
     }
 
     PixelSurface surface_;
@@ -123,6 +127,7 @@ TEST_F(PresenterTest, NoSixelImageCoversAWrittenTextCellAndTheRestOfThePictureAr
 
         // Every pixel outside the text cells shows the picture.
         const int side = FittedSide(size, {kCellWidth, kCellHeight});
+        const std::vector<std::uint32_t> expected = Expected(side);
         const SixelScreen screen = ReplaySixel(out, kCellWidth, kCellHeight, 700, 700);
         ASSERT_FALSE(screen.decodeFailed);
         int wrong = 0;
@@ -131,7 +136,8 @@ TEST_F(PresenterTest, NoSixelImageCoversAWrittenTextCellAndTheRestOfThePictureAr
                 if (text_.Written(y / kCellHeight, x / kCellWidth)) {
                     continue;
                 }
-                if (screen.At(x, y) != Expected(side, x, y) && ++wrong <= 3) {
+                if (screen.At(x, y) != expected[static_cast<std::size_t>(y) * side + x] &&
+                    ++wrong <= 3) {
                     ADD_FAILURE() << x << "," << y << " " << std::hex << screen.At(x, y);
                 }
             }
@@ -156,6 +162,7 @@ TEST_F(PresenterTest, AResizedWindowGetsTheWholePictureAgainAtItsNewSide) {
     for (const ResizeCase c : {ResizeCase{Cells(122, 57), 700}, ResizeCase{Cells(40, 30), 240},
                                ResizeCase{Cells(80, 24), 299}}) {
         size_ = c.size;
+        const std::vector<std::uint32_t> expected = Expected(c.side);
         presenter_->Refresh();
         const std::string frame = Sent();
         const SixelScreen screen = ReplaySixel(frame, kCellWidth, kCellHeight, 700, 700);
@@ -163,8 +170,9 @@ TEST_F(PresenterTest, AResizedWindowGetsTheWholePictureAgainAtItsNewSide) {
         int wrong = 0;
         for (int y = 0; y < 700; ++y) {
             for (int x = 0; x < 700; ++x) {
-                const std::uint32_t want =
-                    x < c.side && y < c.side ? Expected(c.side, x, y) : SixelScreen::kUntouched;
+                const std::uint32_t want = x < c.side && y < c.side
+                                               ? expected[static_cast<std::size_t>(y) * c.side + x]
+                                               : SixelScreen::kUntouched;
                 if (screen.At(x, y) != want && ++wrong <= 3) {
                     ADD_FAILURE() << "side " << c.side << " at " << x << "," << y;
                 }
@@ -269,7 +277,7 @@ TEST_F(PresenterTest, KittyPictureIsSentAgainWhenTheTextChangesWithHolesAtItsCel
     EXPECT_EQ(screen.At(3, 2 * kCellHeight + 1), KittyScreen::kUntouched); // the prompt's "P"
     EXPECT_EQ(screen.At(13 * kCellWidth + 2, 2 * kCellHeight + 2), KittyScreen::kUntouched)
         << "the cursor's cell";
-    EXPECT_EQ(screen.At(150, 150), Expected(299, 150, 150));
+    EXPECT_EQ(screen.At(150, 150), Expected(299)[150 * 299 + 150]);
 }
 
 } // namespace

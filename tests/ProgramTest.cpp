@@ -308,15 +308,10 @@ TEST(Program, AWindowResizedAtThePromptGetsThePictureAgainAtItsNewSize) {
     EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});
     const SixelScreen screen = ReplaySixel(run.screen, 6, 13, 700, 700);
     ASSERT_FALSE(screen.decodeFailed);
-    EXPECT_EQ(CountWrongPixels(
-                  [&](int x, int y) {
-                      // What the small picture left where the big one does not reach is not
-                      // the big window's concern: only pixels the frames after the resize
-                      // cover count.
-                      return screen.At(x, y);
-                  },
-                  SixelScreen::kUntouched, 700, 6, 13, text, {3, static_cast<int>(kPrompt.size())},
-                  InTextCells::Anything),
+    // The whole picture at 700 × 700 over the small one.
+    EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
+                               SixelScreen::kUntouched, 700, 6, 13, text,
+                               {3, static_cast<int>(kPrompt.size())}, InTextCells::Anything),
               0);
 }
 
