@@ -214,15 +214,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-TEST(Program, InTheBackgroundAsksNothingAndIsNeverStopped) {
+// A background job asks nothing and changes no mode; the terminal's job control decides the
+// rest: where tostop is set its first write stops it, otherwise it draws and stops when the pause
+// reads the terminal (the shell's `fg` would let it go on).
+TEST(Program, InTheBackgroundWithTostopTheFirstWriteStopsIt) {
     FakeTerminal terminal;
     terminal.background = true;
     terminal.typed.clear();
     FakeTerminal::Result run = terminal.Run(kProgram);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << "200 means the terminal stopped it";
+    EXPECT_EQ(run.status, FakeTerminal::kStoppedStatus);
+    EXPECT_EQ(run.screen.find(kLastStatus), std::string::npos);
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+TEST(Program, InTheBackgroundWithoutTostopItDrawsAsksNothingAndStopsAtThePause) {
+    FakeTerminal terminal;
+    terminal.background = true;
+    terminal.tostop = false;
+    terminal.typed.clear();
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, FakeTerminal::kStoppedStatus);
     EXPECT_EQ(run.screen.find("\033[c"), std::string::npos);
     EXPECT_NE(run.screen.find(kLastStatus), std::string::npos);
+    EXPECT_NE(run.screen.find(kPrompt), std::string::npos);
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+// Ctrl-Z at the prompt: the terminal goes back to the shell as it was (colours, cursor, title),
+// and the program takes it again when it goes on. Here no shell controls the job, so it is not
+// actually stopped (that is what SIGSTOP above checks): it gives back and takes again at once,
+// and the pause still takes its key.
+TEST(Program, CtrlZGivesTheTerminalBackAndTakesItAgain) {
+    FakeTerminal terminal;
+    terminal.suspendAtPrompt = true;
+    terminal.suspendSignal = SIGTSTP;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    const std::size_t prompt = run.screen.find(kPrompt);
+    ASSERT_NE(prompt, std::string::npos);
+    const std::size_t given = run.screen.find("\033[0m\033[23;0t", prompt);
+    ASSERT_NE(given, std::string::npos) << "colours and title given back";
+    const std::size_t taken = run.screen.find(
+        "\033[22;0t\033]2;Kurvalina\033\\\033[0m\033[38;2;192;192;192;48;2;0;0;0m", given);
+    EXPECT_NE(taken, std::string::npos) << "title and colours taken again";
     EXPECT_TRUE(SameModes(run.before, run.after));
 }
 

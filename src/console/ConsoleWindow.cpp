@@ -185,6 +185,7 @@ BOOL SetConsoleTitleA(const char* title) {
             text += *c;
         }
     }
+    hWnd->terminal->NoteTitle(text.substr(4));
     text += "\033\\";
     hWnd->Send(text);
     return TRUE;
@@ -203,7 +204,7 @@ int ConsoleCommand(const char* command) {
         std::string clear(kTextColours);
         clear += "\033[H\033[2J\033[3J";
         hWnd->Send(clear);
-        hWnd->terminal->NoteColoursSet();
+        hWnd->terminal->NoteColoursSet(kTextColours);
         hWnd->text.Clear();
         if (hWnd->dc != nullptr) {
             hWnd->dc->surface.Clear();

@@ -100,7 +100,7 @@ bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
     // hole crosses them. A hole takes a palette entry of its own, the only transparent one.
     std::vector<png_byte> alpha;
     png_byte hole = 0;
-    if (!holes.empty() && palette.size() < 256) {
+    if (!holes.empty()) {
         hole = static_cast<png_byte>(palette.size());
         palette.push_back({0, 0, 0});
         alpha.assign(palette.size(), 255);
@@ -176,6 +176,10 @@ void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, Format fo
     payload_.clear();
     if (area.Empty()) {
         return;
+    }
+    // A palette with no entry left for the holes: the pixels go as they are, with their alpha.
+    if (format == Format::Png && !holes.empty() && surface.Palette().size() >= 256) {
+        format = Format::DeflatedRgb;
     }
     const bool compressed =
         format == Format::Png ? WritePng(surface, area, holes) : DeflateRgb(surface, area, holes);

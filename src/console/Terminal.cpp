@@ -14,7 +14,11 @@
 
 namespace {
 
+// How long a background job that cannot be stopped waits before it looks again.
+constexpr int kBackgroundWaitMs = 250;
+
 Terminal* restoreTerminal = nullptr;
+bool catchStops = false; // SIGTSTP was not ignored at the start
 
 void WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -38,12 +42,41 @@ void OnEndingSignal(int signal) {
     std::raise(signal); // delivered on return, ending the program as the signal would have
 }
 
-// Back in the foreground after a stop (Ctrl-Z, then fg): the shell has put its own input mode in
-// place meanwhile.
+void OnContinue(int);
+
+// Ctrl-Z: the terminal goes back to the shell as found, then the program stops as it would have.
+void OnStop(int) {
+    const int saved = errno;
+    if (restoreTerminal != nullptr) {
+        restoreTerminal->Suspend();
+    }
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    // The stop comes here, once the signal is let through. A job no shell controls any more (an
+    // orphaned process group) is never stopped: it takes the terminal again at once.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    if (restoreTerminal != nullptr) {
+        restoreTerminal->Resume();
+    }
+    errno = saved;
+}
+
+// Continued, after a stop or not: in the foreground the terminal is taken again (the shell has
+// put its own input mode in place meanwhile), and the next stop is caught again.
 void OnContinue(int) {
     const int saved = errno;
     if (restoreTerminal != nullptr) {
         restoreTerminal->Resume();
+    }
+    if (catchStops) {
+        struct sigaction action {};
+        action.sa_handler = OnStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTSTP, &action, nullptr);
     }
     errno = saved;
 }
@@ -141,7 +174,20 @@ bool Terminal::ReadKey(std::string& key, const std::function<void()>& idle) {
 }
 
 TerminalDevice::Read Terminal::ReadByte(int timeoutMs, char& byte) {
-    if (!InForeground() || !EnterInputMode()) {
+    if (!InForeground()) {
+        // The keys go to the foreground job: a background job waits, stopped, for its turn, as
+        // reading would stop it. Where the stop cannot happen (SIGTTIN ignored) the wait ends.
+        struct sigaction ttin {};
+        if (::sigaction(SIGTTIN, nullptr, &ttin) != 0 || ttin.sa_handler == SIG_IGN) {
+            return Read::Ended;
+        }
+        ::kill(0, SIGTTIN);
+        if (!InForeground()) {
+            ::poll(nullptr, 0, timeoutMs < 0 ? kBackgroundWaitMs : timeoutMs);
+        }
+        return Read::Nothing;
+    }
+    if (!EnterInputMode()) {
         return Read::Ended;
     }
     pollfd pfd{fd_, POLLIN, 0};
@@ -182,8 +228,14 @@ void Terminal::NoteSettlePicture(std::string_view bytes) {
     UpdateRestoreText();
 }
 
-void Terminal::NoteColoursSet() {
+void Terminal::NoteTitle(std::string_view title) {
+    title_ = title;
+    UpdateRestoreText();
+}
+
+void Terminal::NoteColoursSet(std::string_view colours) {
     coloursSet_ = true;
+    colours_ = colours;
     UpdateRestoreText();
 }
 
@@ -203,22 +255,66 @@ void Terminal::UpdateRestoreText() {
     text.resize(std::min(text.size(), restoreBytes_.size()));
     std::memcpy(restoreBytes_.data(), text.data(), text.size());
     restoreSize_ = text.size();
+
+    std::string again;
+    if (titlePushed_) {
+        again += "\033[22;0t";
+        if (!title_.empty()) {
+            again += "\033]2;" + title_ + "\033\\";
+        }
+    }
+    if (coloursSet_) {
+        again += colours_;
+    }
+    if (cursorHidden_) {
+        again += "\033[?25l";
+    }
+    if (again.size() > resumeBytes_.size()) {
+        again.clear(); // never a part of a sequence
+    }
+    std::memcpy(resumeBytes_.data(), again.data(), again.size());
+    resumeSize_ = again.size();
+}
+
+bool Terminal::MayWrite() const {
+    termios modes{};
+    return InForeground() || ::tcgetattr(fd_, &modes) != 0 || (modes.c_lflag & TOSTOP) == 0;
+}
+
+void Terminal::Suspend() {
+    if (!InForeground()) {
+        return; // stopped in the background: the terminal is not ours to give back
+    }
+    WriteAll(fd_, restoreBytes_.data(), restoreSize_);
+    if (modeChanged_) {
+        ::tcsetattr(fd_, TCSANOW, &saved_);
+    }
+    suspended_ = 1;
 }
 
 void Terminal::Resume() {
-    if (modeChanged_ && InForeground()) {
+    if (!InForeground()) {
+        return; // continued in the background: taken again once it is in the foreground
+    }
+    if (modeChanged_) {
         ::tcsetattr(fd_, TCSANOW, &mode_);
+    }
+    if (suspended_) {
+        WriteAll(fd_, resumeBytes_.data(), resumeSize_);
+        suspended_ = 0;
     }
 }
 
 void Terminal::Restore() {
-    WriteAll(fd_, restoreBytes_.data(), restoreSize_);
+    if (MayWrite()) {
+        WriteAll(fd_, restoreBytes_.data(), restoreSize_);
+    }
     restoreSize_ = 0;
     settlePicture_.clear();
     cursorHidden_ = false;
     titlePushed_ = false;
     coloursSet_ = false;
-    if (modeChanged_) {
+    if (modeChanged_ && InForeground()) {
         if (input_.AnswerOutstanding()) {
             // The terminal never answered in time; its late answer must not reach the shell.
             ::tcflush(fd_, TCIFLUSH);
@@ -254,9 +350,13 @@ void InstallRestoreHandlers(Terminal& terminal) {
     action.sa_handler = OnContinue;
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGCONT, &action, nullptr);
-    // Drawing from the background is allowed and never stops the program; writing to a closed
-    // pipe just fails instead of killing it with the terminal still changed.
-    std::signal(SIGTTOU, SIG_IGN);
-    std::signal(SIGTTIN, SIG_IGN);
+    struct sigaction stop {};
+    if (::sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN) {
+        catchStops = true;
+        action.sa_handler = OnStop;
+        ::sigaction(SIGTSTP, &action, nullptr);
+    }
+    // Writing to a closed pipe just fails instead of killing the program with the terminal
+    // still changed.
     std::signal(SIGPIPE, SIG_IGN);
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,19 +47,22 @@ class Terminal : private TerminalDevice {
     bool ReadKey(std::string& key, const std::function<void()>& idle = {});
     WindowSize Size() const;
 
-    // What Restore() must undo.
+    // What Restore() must undo, and Resume() do again after a stop.
     void NoteCursorHidden(bool hidden);
     void NoteTitlePushed();
-    void NoteColoursSet();
+    void NoteTitle(std::string_view title);        // the text of the title set
+    void NoteColoursSet(std::string_view colours); // the sequence that set them
     // Sent first when the terminal is restored: what leaves a picture on screen fit for the
     // shell's text that follows.
     void NoteSettlePicture(std::string_view bytes);
     bool TitlePushed() const { return titlePushed_; }
-    // Puts our input mode back after the program was stopped and continued in the foreground.
-    // Safe to call from a signal handler.
+    // Gives the terminal back while the program is stopped (Ctrl-Z), and takes it again when it
+    // is continued in the foreground: input mode, cursor, colours and title. Safe to call from a
+    // signal handler.
+    void Suspend();
     void Resume();
-    // Puts back input mode, cursor and title. Safe to call more than once and from a signal
-    // handler.
+    // Puts back input mode, cursor, colours and title. Safe to call more than once and from a
+    // signal handler.
     void Restore();
 
   private:
@@ -66,6 +70,9 @@ class Terminal : private TerminalDevice {
     // anywhere else would never end.
     Read ReadByte(int timeoutMs, char& byte) override;
     void UpdateRestoreText();
+    // A process in the background may write only where the terminal lets it (no tostop); one
+    // that writes anyway is stopped, which a signal handler must never be.
+    bool MayWrite() const;
 
     int fd_;
     bool modeChanged_ = false;
@@ -74,17 +81,23 @@ class Terminal : private TerminalDevice {
     bool cursorHidden_ = false;
     bool titlePushed_ = false;
     bool coloursSet_ = false;
+    std::string title_, colours_;
+    volatile sig_atomic_t suspended_ = 0;
     // What Restore() writes, kept ready in plain memory so a signal handler can send it.
     std::string settlePicture_;
     std::array<char, 128> restoreBytes_{};
     std::size_t restoreSize_ = 0;
+    // What Resume() writes, kept ready the same way.
+    std::array<char, 256> resumeBytes_{};
+    std::size_t resumeSize_ = 0;
     TerminalInput input_{*this};
 };
 
 // Restores the terminal at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
-// program as they would have; one ignored at the start stays ignored), takes the input mode back
-// when the program is continued after a stop, keeps the program from being stopped by its
-// terminal, and lets a change of the window's size end a wait for a key early.
+// program as they would have; one ignored at the start stays ignored), gives it back while the
+// program is stopped (SIGTSTP) and takes it again when continued, and lets a change of the
+// window's size end a wait for a key early. Job control works as for any program: in the
+// background it is stopped when it reads the terminal, and when it writes where tostop is set.
 void InstallRestoreHandlers(Terminal& terminal);
 
 #endif

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Reported when the program in the background was stopped by its terminal.
-constexpr int kStoppedStatus = 200;
-
 int StatusOf(int raw) {
     if (WIFEXITED(raw)) {
         return WEXITSTATUS(raw);
@@ -87,7 +84,11 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
     if (background) {
         termios modes{};
         ::tcgetattr(master, &modes);
-        modes.c_lflag |= TOSTOP;
+        if (tostop) {
+            modes.c_lflag |= TOSTOP;
+        } else {
+            modes.c_lflag &= ~static_cast<tcflag_t>(TOSTOP);
+        }
         ::tcsetattr(master, TCSANOW, &modes);
     }
     ::tcgetattr(master, &result.before);
@@ -171,9 +172,21 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
                 nextTypingAt = now + std::chrono::milliseconds(kTypingGapMs);
             }
             if (suspendAtPrompt) {
-                ::kill(child, SIGSTOP);
-                int stopped = 0;
-                ::waitpid(child, &stopped, WUNTRACED);
+                ::kill(child, suspendSignal);
+                if (suspendSignal == SIGSTOP) {
+                    int stopped = 0;
+                    ::waitpid(child, &stopped, WUNTRACED);
+                } else {
+                    // The program is a session leader here, its group orphaned: it is never
+                    // stopped by SIGTSTP, only told.
+                    ::poll(nullptr, 0, kTypingGapMs);
+                }
+                pollfd pfd{master, POLLIN, 0};
+                while (alive && ::poll(&pfd, 1, 50) > 0) {
+                    alive = Drain(master, result.screen);
+                }
+                result.stoppedAt = result.screen.size();
+                ::tcgetattr(master, &result.whileStopped);
                 ::tcsetattr(master, TCSANOW, &result.before);
                 ::kill(child, SIGCONT);
             }

@@ -1,6 +1,7 @@
 #ifndef KURVALINA_TESTS_FAKE_TERMINAL_H
 #define KURVALINA_TESTS_FAKE_TERMINAL_H
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct FakeTerminal {
     // At the prompt the program is stopped, the terminal's modes are put back as they were
     // before the run (as a shell does when a job stops), and the program is continued.
     bool suspendAtPrompt = false;
+    // How it is stopped there: SIGSTOP as by a debugger, or SIGTSTP as by Ctrl-Z (which, with no
+    // shell around, only tells the program). The modes then are kept before the shell's are put
+    // in place.
+    int suspendSignal = SIGSTOP;
     static constexpr int kTypingGapMs = 300;
     // Typed as soon as the program has asked its queries (before any answer).
     std::string typedEarly;
@@ -40,8 +45,11 @@ struct FakeTerminal {
     // Standard input comes from /dev/null instead of the terminal.
     bool stdinFromNull = false;
     // The program runs in a process group of its own that is not the terminal's foreground
-    // group, with TOSTOP set: a background write or mode change would stop it.
+    // group, with TOSTOP set unless told otherwise: a background write or mode change would stop
+    // it. A background job that is stopped ends with status kStoppedStatus.
     bool background = false;
+    bool tostop = true;
+    static constexpr int kStoppedStatus = 200;
     int timeoutMs = 10000;
 
     struct Result {
@@ -54,6 +62,9 @@ struct FakeTerminal {
         std::string screen;      // what reached the terminal
         std::string piped;       // standard output when stdoutToPipe
         std::size_t resizedAt = std::string::npos; // bytes of `screen` before the resize
+        // Bytes of `screen` when the program had stopped at the prompt, and the modes then.
+        std::size_t stoppedAt = std::string::npos;
+        termios whileStopped{};
         termios before{}, after{};
     };
     Result Run(const std::string& program, const std::vector<std::string>& args = {}) const;
