@@ -119,6 +119,8 @@ int ConsoleReleaseDC(HWND hWnd, HDC hDC) {
         return ReleaseDC(hWnd, hDC);
     }
     vt->dc->presenter->Finish();
+    // From here the cursor waits after the text: a picture shown again leaves its cell free.
+    vt->text.ShowCursor(true);
     vt->shown.reset(vt->dc);
     vt->dc = nullptr;
     return 1;
