@@ -150,7 +150,7 @@ def tool(env, *argv, timeout=TOOL_TIMEOUT):
 def start_xvfb(processes, width, height):
     """A virtual display on a number the server picks itself; its name, e.g. ':3'."""
     read_end, write_end = os.pipe()
-    processes.start(
+    server = processes.start(
         "Xvfb",
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
          "-nolisten", "tcp"],
@@ -169,7 +169,16 @@ def start_xvfb(processes, width, height):
             number += chunk
     finally:
         os.close(read_end)
-    return ":" + number.decode().strip()
+    display = ":" + number.decode().strip()
+    # Only a display that takes connections is ready for a terminal: one run saw a terminal
+    # refused right after the server had reported its number.
+    env = dict(os.environ, DISPLAY=display)
+    if not wait_for(lambda: server.poll() is not None or
+                    tool(env, "xdotool", "getdisplaygeometry"), START_TIMEOUT):
+        raise RuntimeError("display %s took no connection within %gs" % (display, START_TIMEOUT))
+    if server.poll() is not None:
+        raise RuntimeError("Xvfb on %s ended with status %d" % (display, server.returncode))
+    return display
 
 
 def read_ppm(path):
