@@ -38,7 +38,6 @@ if [[ ! -f $windows_exe ]]; then
 fi
 
 # Bounds, in seconds, for everything that waits.
-readonly prefix_limit=300
 # The host kills the program after this; wine itself gets a little more.
 readonly run_limit=300
 # How much longer than an answered run a run without answers may take.
@@ -46,34 +45,8 @@ readonly unanswered_extra=5
 # How long the program may wait for answers that never come (it gives up after half a second).
 readonly unanswered_wait_ms=3000
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kurvalina-pcon.XXXXXX") || exit 1
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
-unset DISPLAY WAYLAND_DISPLAY
-
-pids=()
-
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill -- "$pid" 2>/dev/null
-    done
-    timeout -k 5 30 wineserver -k 2>/dev/null
-    timeout -k 5 30 wineserver -w 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-started=$(date +%s%N)
-elapsed() {
-    local tenths=$((($(date +%s%N) - started) / 100000000))
-    echo "$((tenths / 10)).$((tenths % 10)) s"
-}
+source "$(dirname "$0")/WinePrefix.sh"
+new_work pcon
 
 echo "== the pseudo console host"
 host=$work/PseudoConsoleHost.exe
@@ -83,14 +56,7 @@ if ! timeout -k 5 300 "$cross" -std=c++20 -Wall -Wextra -Werror -O2 -static -o "
     exit 1
 fi
 
-echo "== fresh Wine prefix in $WINEPREFIX"
-if ! WINEDLLOVERRIDES="mscoree,mshtml=" timeout -k 5 "$prefix_limit" wine wineboot -i \
-    </dev/null >"$work/wineboot.log" 2>&1; then
-    cat "$work/wineboot.log"
-    fail "creating the Wine prefix"
-    exit 1
-fi
-timeout -k 5 "$prefix_limit" wineserver -w
+new_wine_prefix
 echo "   ready after $(elapsed)"
 
 # The Windows path of a file here (Wine maps the root to drive Z:).

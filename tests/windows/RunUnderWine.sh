@@ -32,38 +32,11 @@ if [[ ! -f $windows_exe ]]; then
 fi
 
 # Bounds, in seconds, for everything that waits.
-readonly prefix_limit=300
 readonly run_limit=120
 readonly prompt_limit=60
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kurvalina-wine.XXXXXX") || exit 1
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
-# No windows on a desktop the caller may have: the same headless console as in CI.
-unset DISPLAY WAYLAND_DISPLAY
-pids=()
-
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill -- "$pid" 2>/dev/null
-    done
-    timeout -k 5 30 wineserver -k 2>/dev/null
-    timeout -k 5 30 wineserver -w 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-started=$(date +%s%N)
-elapsed() {
-    local tenths=$((($(date +%s%N) - started) / 100000000))
-    echo "$((tenths / 10)).$((tenths % 10)) s"
-}
+source "$(dirname "$0")/WinePrefix.sh"
+new_work wine
 
 # run_with_key NAME COMMAND [PROMPT]
 # Runs COMMAND (a shell command line that sends its standard output to $work/NAME.out) under a
@@ -106,15 +79,7 @@ run_with_key() {
     exec {key_fd}>&-
 }
 
-echo "== fresh Wine prefix in $WINEPREFIX"
-# mscoree and mshtml off: the prefix is not to fetch .NET or HTML engines.
-if ! WINEDLLOVERRIDES="mscoree,mshtml=" timeout -k 5 "$prefix_limit" wine wineboot -i \
-    </dev/null >"$work/wineboot.log" 2>&1; then
-    cat "$work/wineboot.log"
-    fail "creating the Wine prefix"
-    exit 1
-fi
-timeout -k 5 "$prefix_limit" wineserver -w
+new_wine_prefix
 if ! timeout -k 5 "$run_limit" wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
     /t REG_SZ /d gdi32.SetPixel /f </dev/null >"$work/reg.log" 2>&1; then
     cat "$work/reg.log"
