@@ -77,11 +77,15 @@ Presenter::Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& s
     : form_(form), caps_(caps), surface_(surface), text_(text), output_(std::move(output)),
       size_(std::move(size)), sync_(std::move(sync)), pacer_(kFrameInterval) {}
 
-const PixelSurface& Presenter::Picture() {
+int Presenter::SideNow(CellSize& cell) const {
     const WindowSize size = size_();
-    cell_ = CellSizeOf(caps_, size);
+    cell = CellSizeOf(caps_, size);
     // A terminal that does not tell its size gets the picture as drawn.
-    side_ = size.columns > 0 ? FittedSide(size, cell_) : PixelSurface::kWidth;
+    return size.columns > 0 ? FittedSide(size, cell) : PixelSurface::kWidth;
+}
+
+const PixelSurface& Presenter::Picture() {
+    side_ = SideNow(cell_);
     if (side_ >= PixelSurface::kWidth) {
         return surface_;
     }
@@ -116,9 +120,8 @@ void Presenter::Refresh() {
         }
         return;
     }
-    const WindowSize size = size_();
-    const CellSize cell = CellSizeOf(caps_, size);
-    const int side = size.columns > 0 ? FittedSide(size, cell) : PixelSurface::kWidth;
+    CellSize cell;
+    const int side = SideNow(cell);
     const bool textMoved = form_ == PictureForm::Kitty && text_.Version() != shownText_;
     if (side != shownSide_ || textMoved) {
         SendFrame(true);

@@ -59,6 +59,8 @@ class Presenter {
     const std::string& LastFrame() const { return frame_; }
 
   private:
+    // The side of the picture the window shows now, and the size of its cells.
+    int SideNow(CellSize& cell) const;
     // The picture as the window shows it now: the surface, or the surface fitted to the window.
     const PixelSurface& Picture();
     void SendFrame(bool whole);
