@@ -14,6 +14,7 @@ ConsoleDevice* device = nullptr;
 // The console is put back before the default action ends the program.
 BOOL WINAPI OnControl(DWORD) {
     if (device != nullptr) {
+        device->ResetColours();
         device->Restore();
     }
     return FALSE;
@@ -200,7 +201,8 @@ void ConsoleDevice::EnterOutputMode() {
 // Only at a normal end: the control handler must not wait for a host that stopped reading.
 void ConsoleDevice::ResetColours() {
     if (coloursSet_) {
-        Write("\033[0m");
+        // A frame may be cut off by Ctrl-C: its string ends first, so the reset is read as one.
+        Write("\033\\\033[0m");
         coloursSet_ = false;
     }
 }

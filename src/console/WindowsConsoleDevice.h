@@ -34,9 +34,10 @@ class ConsoleDevice final : public TerminalDevice {
     void EnterOutputMode();
     // The text colours were set: at the end, the console's own come back.
     void NoteColoursSet() { coloursSet_ = true; }
-    // Sends the reset of the text colours if they were set.
+    // Sends the reset of the text colours if they were set: at the end, and on Ctrl-C,
+    // Ctrl-Break and closing, a few bytes in one write.
     void ResetColours();
-    // The modes and code page as they were found. Writes nothing, so it never waits.
+    // The modes and code page as they were found.
     void Restore();
 
   private:
