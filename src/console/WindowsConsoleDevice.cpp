@@ -14,7 +14,7 @@ ConsoleDevice* device = nullptr;
 // The console is put back before the default action ends the program.
 BOOL WINAPI OnControl(DWORD) {
     if (device != nullptr) {
-        device->ResetColours();
+        device->ResetLooks();
         device->Restore();
     }
     return FALSE;
@@ -23,7 +23,7 @@ BOOL WINAPI OnControl(DWORD) {
 void OnExit() {
     std::fflush(stdout);
     if (device != nullptr) {
-        device->ResetColours();
+        device->ResetLooks();
         device->Restore();
     }
 }
@@ -199,12 +199,20 @@ void ConsoleDevice::EnterOutputMode() {
 }
 
 // Only at a normal end: the control handler must not wait for a host that stopped reading.
-void ConsoleDevice::ResetColours() {
-    if (coloursSet_) {
-        // A frame may be cut off by Ctrl-C: its string ends first, so the reset is read as one.
-        Write("\033\\\033[0m");
-        coloursSet_ = false;
+void ConsoleDevice::ResetLooks() {
+    if (!coloursSet_ && !cursorHidden_) {
+        return;
     }
+    // A frame may be cut off by Ctrl-C: its string ends first, so the rest is read as commands.
+    std::string text = "\033\\";
+    if (coloursSet_) {
+        text += "\033[0m";
+    }
+    if (cursorHidden_) {
+        text += "\033[?25h";
+    }
+    Write(text);
+    coloursSet_ = cursorHidden_ = false;
 }
 
 void ConsoleDevice::Restore() {

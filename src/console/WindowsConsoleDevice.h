@@ -32,11 +32,13 @@ class ConsoleDevice final : public TerminalDevice {
     void EnterInputMode();
     // VT processing and UTF-8 output, for pictures and braille cells.
     void EnterOutputMode();
-    // The text colours were set: at the end, the console's own come back.
+    // The text colours were set, the cursor hidden or shown: at the end, the console's own come
+    // back.
     void NoteColoursSet() { coloursSet_ = true; }
-    // Sends the reset of the text colours if they were set: at the end, and on Ctrl-C,
+    void NoteCursorHidden(bool hidden) { cursorHidden_ = hidden; }
+    // Puts back the colours and the cursor if they were changed: at the end, and on Ctrl-C,
     // Ctrl-Break and closing, a few bytes in one write.
-    void ResetColours();
+    void ResetLooks();
     // The modes and code page as they were found.
     void Restore();
 
@@ -51,6 +53,7 @@ class ConsoleDevice final : public TerminalDevice {
     bool inputModeKnown_ = false, outputModeKnown_ = false;
     UINT outputCodePage_ = 0;
     bool coloursSet_ = false;
+    bool cursorHidden_ = false;
     std::string pending_;  // bytes of a key already taken from the console
     wchar_t highHalf_ = 0; // the first half of a surrogate pair
 };

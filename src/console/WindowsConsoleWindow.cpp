@@ -87,6 +87,8 @@ HDC VtGetDC() {
         ChooseConsolePictureForm(vt->caps, vt->device.Size()), vt->caps, dc->surface, vt->text,
         [](std::string_view bytes) { Send(bytes); }, [] { return vt->device.Size(); },
         [] { FlushText(); });
+    Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
+    vt->device.NoteCursorHidden(true);
     vt->dc = dc;
     return reinterpret_cast<HDC>(dc);
 }
@@ -119,6 +121,8 @@ int ConsoleReleaseDC(HWND hWnd, HDC hDC) {
         return ReleaseDC(hWnd, hDC);
     }
     vt->dc->presenter->Finish();
+    Send("\033[?25h");
+    vt->device.NoteCursorHidden(false);
     // From here the cursor waits after the text: a picture shown again leaves its cell free.
     vt->text.ShowCursor(true);
     vt->shown.reset(vt->dc);
