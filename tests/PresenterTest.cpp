@@ -155,12 +155,15 @@ TEST_F(PresenterTest, AResizedWindowGetsTheWholePictureAgainAtItsNewSide) {
     presenter_->Refresh();
     EXPECT_EQ(Sent(), "") << "the same window: nothing to send again";
 
+    // Where the window shrinks, what it still shows of the larger picture before turns black.
     struct ResizeCase {
         WindowSize size;
         int side;
+        int staleWidth, staleHeight; // of the earlier picture, as far as the window shows it
     };
-    for (const ResizeCase c : {ResizeCase{Cells(122, 57), 700}, ResizeCase{Cells(40, 30), 240},
-                               ResizeCase{Cells(80, 24), 299}}) {
+    for (const ResizeCase c :
+         {ResizeCase{Cells(122, 57), 700, 0, 0}, ResizeCase{Cells(40, 30), 240, 240, 377},
+          ResizeCase{Cells(80, 24), 299, 0, 0}}) {
         size_ = c.size;
         const std::vector<std::uint32_t> expected = Expected(c.side);
         presenter_->Refresh();
@@ -170,9 +173,11 @@ TEST_F(PresenterTest, AResizedWindowGetsTheWholePictureAgainAtItsNewSide) {
         int wrong = 0;
         for (int y = 0; y < 700; ++y) {
             for (int x = 0; x < 700; ++x) {
+                const bool stale = x < c.staleWidth && y < c.staleHeight;
                 const std::uint32_t want = x < c.side && y < c.side
                                                ? expected[static_cast<std::size_t>(y) * c.side + x]
-                                               : SixelScreen::kUntouched;
+                                           : stale ? 0x000000u
+                                                   : SixelScreen::kUntouched;
                 if (screen.At(x, y) != want && ++wrong <= 3) {
                     ADD_FAILURE() << "side " << c.side << " at " << x << "," << y;
                 }

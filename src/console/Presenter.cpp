@@ -165,6 +165,9 @@ void Presenter::SendFrame(bool whole) {
             area.y1 = area.y1 + (cell_.height - area.y1 % cell_.height) % cell_.height;
             area = area.Intersect(picture.Area());
         }
+        if (shownSide_ > side_) {
+            AppendStaleGround();
+        }
         AppendSixel(picture, area);
     }
     shownSide_ = side_;
@@ -184,6 +187,22 @@ void Presenter::AppendSixel(const PixelSurface& picture, PixelRect area) {
         sixel_.Encode(picture, part, frame_);
     }
     frame_ += "\0338";
+}
+
+void Presenter::AppendStaleGround() {
+    // The larger picture shown before, as far as the window still shows it, less the new one.
+    const WindowSize size = size_();
+    const int width = std::min(shownSide_, size.columns * cell_.width);
+    const int height = std::min(shownSide_, (size.rows - 1) * cell_.height);
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    blank_.Reset(width, height, surface_);
+    // From the cells the new picture ends in: it is drawn over them next.
+    const int right = side_ - side_ % cell_.width;
+    const int below = side_ - side_ % cell_.height;
+    AppendSixel(blank_, {right, 0, width, std::min(below, height)});
+    AppendSixel(blank_, {0, below, width, height});
 }
 
 void Presenter::AppendKitty(const PixelSurface& picture) {

@@ -65,6 +65,8 @@ class Presenter {
     const PixelSurface& Picture();
     void SendFrame(bool whole);
     void AppendSixel(const PixelSurface& picture, PixelRect area);
+    // Black over what is left on screen of a larger picture shown before the window shrank.
+    void AppendStaleGround();
     void AppendKitty(const PixelSurface& picture);
     void Send();
 
@@ -80,6 +82,7 @@ class Presenter {
     KittyEncoder kitty_;
     CellPicture cells_;
     PixelSurface fitted_;
+    PixelSurface blank_; // black, for AppendStaleGround
     CellSize cell_;
     int side_ = 0;                // of the picture as last fitted
     int shownSide_ = -1;          // of the picture on screen; -1 before the first frame
