@@ -20,6 +20,17 @@ PixelRect PixelRect::Intersect(const PixelRect& other) const {
     return r.Empty() ? PixelRect{} : r;
 }
 
+void AddJoinedDown(std::vector<PixelRect>& rects, const PixelRect& run) {
+    auto above = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) {
+        return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
+    });
+    if (above != rects.end()) {
+        above->y1 = run.y1;
+    } else {
+        rects.push_back(run);
+    }
+}
+
 PixelSurface::PixelSurface(int width, int height)
     : width_(width), height_(height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUndrawn),

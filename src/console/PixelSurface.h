@@ -18,6 +18,10 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// Adds a row's run to rects, or grows down over it the one right above it with the same columns:
+// a few rectangles for a shape made of rows. Only a few are expected, so the search is linear.
+void AddJoinedDown(std::vector<PixelRect>& rects, const PixelRect& run);
+
 // The window's client area in memory: each pixel holds an index into a small palette of the
 // colours drawn so far (0 = never drawn), so a frame is encoded from one byte per pixel. The
 // drawing surface is 700 × 700; smaller ones hold the picture fitted to a small window.

@@ -43,16 +43,8 @@ std::vector<PixelRect> Around(PixelRect area, const std::vector<PixelRect>& hole
         if (x < area.x1) {
             row.push_back({x, y0, area.x1, y1});
         }
-        // A part that continues one of the row above grows down into this row.
         for (const PixelRect& part : row) {
-            auto above = std::find_if(parts.begin(), parts.end(), [&](const PixelRect& p) {
-                return p.x0 == part.x0 && p.x1 == part.x1 && p.y1 == part.y0;
-            });
-            if (above != parts.end()) {
-                above->y1 = part.y1;
-            } else {
-                parts.push_back(part);
-            }
+            AddJoinedDown(parts, part);
         }
         y0 = y1;
     }

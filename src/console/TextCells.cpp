@@ -88,15 +88,7 @@ std::vector<PixelRect> TextCells::Rects(int cellWidth, int cellHeight, PixelRect
             const PixelRect run = PixelRect{column * cellWidth, row * cellHeight, end * cellWidth,
                                             (row + 1) * cellHeight}
                                       .Intersect(area);
-            // The same run in the row above grows down instead; there are only a few.
-            auto above = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) {
-                return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
-            });
-            if (above != rects.end()) {
-                above->y1 = run.y1;
-            } else {
-                rects.push_back(run);
-            }
+            AddJoinedDown(rects, run);
             column = end;
         }
     }
