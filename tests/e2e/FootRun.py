@@ -21,7 +21,6 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -533,22 +532,11 @@ def main():
               "(tools/install-packages creates it)" % USER)
         return base.SKIP
 
-    checks = base.Checks()
-    processes = base.Processes()
-    private = tempfile.mkdtemp(prefix="kurvalina-foot-")
-    os.chmod(private, 0o711)  # USER reaches its own folders inside, lists nothing
-    try:
-        run(args, checks, processes, private, user)
-    except (RuntimeError, OSError, subprocess.SubprocessError, ValueError) as error:
-        checks.expect(False, "foot: %s" % error)
-    finally:
-        processes.stop_all()
-        shutil.rmtree(private, ignore_errors=True)
-    if checks.failures:
-        print("%d checks failed; screenshots and dumps in %s" % (len(checks.failures), args.out))
-        return 1
-    print("all checks passed")
-    return 0
+    # USER reaches its own folders inside the private one, and lists nothing.
+    return base.run_checked("foot", args.out, "kurvalina-foot-",
+                            lambda checks, processes, private:
+                            run(args, checks, processes, private, user),
+                            private_mode=0o711)
 
 
 if __name__ == "__main__":

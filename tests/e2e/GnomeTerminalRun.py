@@ -120,6 +120,18 @@ class BusServices:
         pass
 
 
+def read_accessible(terminal, process_name):
+    """(text area extents, text) of the terminal widget of that process, as at-spi shows it, or
+    None."""
+    import json
+    out = base.tool(terminal.env, "/usr/bin/python3", "-c", ATSPI_READER, process_name)
+    try:
+        found = json.loads(out)
+    except ValueError:
+        return None
+    return tuple(found["extents"]), found["text"]
+
+
 def start_session_bus(terminal):
     """A session bus of the run's own: its address goes into the terminal's environment."""
     daemon = terminal.processes.start(
@@ -216,14 +228,7 @@ class GnomeTerminalRun(base.TerminalRun):
         return bell_recorded(self)
 
     def accessible(self):
-        """(text area extents, text) of the terminal widget, or None."""
-        import json
-        out = base.tool(self.env, "/usr/bin/python3", "-c", ATSPI_READER, "gnome-terminal-server")
-        try:
-            found = json.loads(out)
-        except ValueError:
-            return None
-        return tuple(found["extents"]), found["text"]
+        return read_accessible(self, "gnome-terminal-server")
 
     def text_area(self):
         """The cells' area: the widget less VTE's padding of one pixel on each side."""

@@ -8,7 +8,6 @@ title the program sets (%w), which Konsole shows as the window title followed by
 scroll bar, no margin. The screen's text and the text area's place come through the accessibility
 interface (at-spi), which Qt fills from Konsole's screen."""
 
-import json
 import os
 import subprocess
 
@@ -56,12 +55,7 @@ class KonsoleRun(base.TerminalRun):
         return base.PROMPT in (self.screen_text() or [])
 
     def accessible(self):
-        out = base.tool(self.env, "/usr/bin/python3", "-c", gnome.ATSPI_READER, "konsole")
-        try:
-            found = json.loads(out)
-        except ValueError:
-            return None
-        return tuple(found["extents"]), found["text"]
+        return gnome.read_accessible(self, "konsole")
 
     def text_area(self):
         found = self.accessible()

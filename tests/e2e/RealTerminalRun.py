@@ -741,19 +741,28 @@ def main():
         print("skipped: not installed: " + ", ".join(missing))
         return SKIP
 
+    return run_checked(args.terminal, args.out, "kurvalina-e2e-",
+                       lambda checks, processes, private:
+                       run(terminal_class, args, checks, processes, private))
+
+
+def run_checked(name, out, prefix, body, private_mode=0o700):
+    """Runs body(checks, processes, private) with a private folder (short: a unix socket's path
+    has room for about a hundred characters); whatever it started is ended and the folder removed
+    afterwards, also when it fails. The exit status for the checks' outcome."""
     checks = Checks()
     processes = Processes()
-    # Short: a unix socket's path has room for about a hundred characters.
-    private = tempfile.mkdtemp(prefix="kurvalina-e2e-")
+    private = tempfile.mkdtemp(prefix=prefix)
+    os.chmod(private, private_mode)
     try:
-        run(terminal_class, args, checks, processes, private)
+        body(checks, processes, private)
     except (RuntimeError, OSError, subprocess.SubprocessError, ValueError) as error:
-        checks.expect(False, "%s: %s" % (args.terminal, error))
+        checks.expect(False, "%s: %s" % (name, error))
     finally:
         processes.stop_all()
         shutil.rmtree(private, ignore_errors=True)
     if checks.failures:
-        print("%d checks failed; screenshots and dumps in %s" % (len(checks.failures), args.out))
+        print("%d checks failed; screenshots and dumps in %s" % (len(checks.failures), out))
         return 1
     print("all checks passed")
     return 0
