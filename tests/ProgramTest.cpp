@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "CellScreen.h"
@@ -182,11 +183,65 @@ TEST(Program, KeysTypedWhileTheTerminalIsAskedWaitForThePause) {
     EXPECT_NE(run.screen.find("\033P0;1;0q"), std::string::npos) << "the answer was still read";
 }
 
+// With the program reading the keys, Ctrl-S is one of them: it does not stop the output.
+TEST(Program, CtrlSAtThePauseIsAKey) {
+    FakeTerminal terminal;
+    terminal.typed = {"\023"};
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.typedBeforeExit, 1);
+    EXPECT_NE(run.screen.find("\033[23;0t", run.screen.find(kPrompt)), std::string::npos);
+}
+
+struct TypedAheadCase {
+    const char* name;
+    int answerDelayMs; // 800: after the program stopped waiting for the answer
+    bool stdinFromNull;
+    std::string typedEarly;   // while the terminal is being asked
+    std::string leftForShell; // what the shell reads afterwards
+};
+
+void PrintTo(const TypedAheadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramTypedAhead : public testing::TestWithParam<TypedAheadCase> {};
+
+// The first key typed ahead ends the pause, the rest are the shell's, in order; an answer still
+// on its way when the program ends is read first and never reaches the shell.
+TEST_P(ProgramTypedAhead, LeavesTheShellTheRestOfTheKeysAndNoAnswer) {
+    const TypedAheadCase& c = GetParam();
+    FakeTerminal terminal;
+    terminal.answerDelayMs = c.answerDelayMs;
+    terminal.stdinFromNull = c.stdinFromNull;
+    terminal.typedEarly = c.typedEarly;
+    terminal.typed.clear();
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.leftForShell, c.leftForShell); // the terminal turns the typed CR into NL
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ProgramTypedAhead,
+    testing::Values(TypedAheadCase{"AnsweredInTime", 0, false, "ls\r", "s\n"},
+                    TypedAheadCase{"AnsweredLate", 800, false, "ls\r", "s\n"},
+                    TypedAheadCase{"OneKeyAnsweredLate", 800, false, "x", ""},
+                    TypedAheadCase{"AnsweredLateToNoInput", 800, true, "", ""},
+                    TypedAheadCase{"EscapeAndArrow", 0, false, "x\033\033[A", "\033\033[A"}),
+    [](const testing::TestParamInfo<TypedAheadCase>& info) { return info.param.name; });
+
 struct SignalCase {
     const char* name;
     int signal;
     std::string typed; // empty: sent with kill()
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProgramSignal : public testing::TestWithParam<SignalCase> {};
 
@@ -209,6 +264,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SignalCase{"CtrlC", SIGINT, "\003"}, SignalCase{"Interrupt", SIGINT, ""},
                     SignalCase{"Terminate", SIGTERM, ""}, SignalCase{"HangUp", SIGHUP, ""}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+class ProgramStalled : public testing::TestWithParam<SignalCase> {};
+
+// A terminal that takes no more output (a frozen emulator, a stalled link) while the program
+// draws: a signal still ends it at once, and its input mode is given back.
+TEST_P(ProgramStalled, EndsOnTheSignalWhileTheTerminalTakesNoOutput) {
+    FakeTerminal terminal;
+    terminal.stallAfter = "\033P";
+    terminal.signalWhenStalled = GetParam().signal;
+    terminal.typed.clear();
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_TRUE(run.wasBlocked) << "the program was not waiting for the terminal";
+    EXPECT_EQ(run.status, 128 + GetParam().signal);
+    EXPECT_GE(run.msSignalToEnd, 0) << "still running " << FakeTerminal::kStallEndMs << " ms on";
+    EXPECT_LT(run.msSignalToEnd, 1000);
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileDrawing, ProgramStalled,
+                         testing::Values(SignalCase{"Interrupt", SIGINT, ""},
+                                         SignalCase{"Terminate", SIGTERM, ""},
+                                         SignalCase{"HangUp", SIGHUP, ""}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 

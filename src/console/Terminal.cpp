@@ -16,6 +16,10 @@ namespace {
 
 // How long a background job that cannot be stopped waits before it looks again.
 constexpr int kBackgroundWaitMs = 250;
+// How long restoring the terminal may wait for it to take output: one that takes none (Ctrl-S in
+// a terminal we do not own the input of, a frozen emulator, a stalled link) must not keep a
+// signal from ending the program.
+constexpr int kRestoreWriteMs = 200;
 
 Terminal* restoreTerminal = nullptr;
 bool catchStops = false; // SIGTSTP was not ignored at the start
@@ -32,6 +36,36 @@ void WriteAll(int fd, const char* data, std::size_t size) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+}
+
+// As WriteAll, but gives up on what the terminal has not taken within timeoutMs.
+void WriteWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return;
+    }
+    int left = timeoutMs;
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) {
+            break;
+        }
+        // Polls in small steps: the time spent is counted without a clock, which is not safe in
+        // a signal handler everywhere.
+        pollfd pfd{fd, POLLOUT, 0};
+        const int step = std::min(left, 20);
+        ::poll(&pfd, 1, step);
+        left -= step;
+    }
+    ::fcntl(fd, F_SETFL, flags);
 }
 
 void OnEndingSignal(int signal) {
@@ -83,10 +117,14 @@ void OnContinue(int) {
 
 void OnResize(int) {}
 
+// Long enough for an answer over a slow link, short enough not to be noticed at the end when a
+// terminal never answers.
+constexpr auto kLateAnswerWait = std::chrono::milliseconds(1000);
+
 void OnExit() {
     std::fflush(stdout);
     if (restoreTerminal != nullptr) {
-        restoreTerminal->Restore();
+        restoreTerminal->Leave(kLateAnswerWait);
     }
 }
 
@@ -149,6 +187,9 @@ bool Terminal::EnterInputMode() {
     }
     mode_ = saved_;
     mode_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl-S is a key while the program reads the keys: output that stopped on it would keep
+    // the program from ending, even on a signal.
+    mode_.c_iflag &= ~static_cast<tcflag_t>(IXON);
     mode_.c_cc[VMIN] = 1;
     mode_.c_cc[VTIME] = 0;
     if (::tcsetattr(fd_, TCSANOW, &mode_) != 0) {
@@ -285,7 +326,7 @@ void Terminal::Suspend() {
     if (!InForeground()) {
         return; // stopped in the background: the terminal is not ours to give back
     }
-    WriteAll(fd_, restoreBytes_.data(), restoreSize_);
+    WriteWithin(fd_, restoreBytes_.data(), restoreSize_, kRestoreWriteMs);
     if (modeChanged_) {
         ::tcsetattr(fd_, TCSANOW, &saved_);
     }
@@ -305,9 +346,16 @@ void Terminal::Resume() {
     }
 }
 
+bool Terminal::OurModeInPlace() const {
+    termios now{};
+    return ::tcgetattr(fd_, &now) == 0 && now.c_iflag == mode_.c_iflag &&
+           now.c_lflag == mode_.c_lflag && now.c_cc[VMIN] == mode_.c_cc[VMIN] &&
+           now.c_cc[VTIME] == mode_.c_cc[VTIME];
+}
+
 void Terminal::Restore() {
     if (MayWrite()) {
-        WriteAll(fd_, restoreBytes_.data(), restoreSize_);
+        WriteWithin(fd_, restoreBytes_.data(), restoreSize_, kRestoreWriteMs);
     }
     restoreSize_ = 0;
     settlePicture_.clear();
@@ -319,8 +367,30 @@ void Terminal::Restore() {
             // The terminal never answered in time; its late answer must not reach the shell.
             ::tcflush(fd_, TCIFLUSH);
         }
-        ::tcsetattr(fd_, TCSANOW, &saved_);
+        // What we found may have been another copy's input mode; the one that found the
+        // terminal's own mode puts that back, whichever ends last.
+        if (OurModeInPlace()) {
+            ::tcsetattr(fd_, TCSANOW, &saved_);
+        }
         modeChanged_ = false;
+    }
+}
+
+void Terminal::Leave(std::chrono::milliseconds wait) {
+    std::string typed;
+    if (modeChanged_ && InForeground()) {
+        if (input_.AnswerOutstanding()) {
+            input_.AwaitAnswer(wait);
+        }
+        typed = input_.TakeKeys();
+    }
+    Restore();
+    // Typed ahead for the shell: given back in the shell's own mode, so it reads them as typed.
+    // Many systems refuse this now; the keys are then lost.
+    for (char key : typed) {
+        if (::ioctl(fd_, TIOCSTI, &key) != 0) {
+            break;
+        }
     }
 }
 

@@ -62,8 +62,12 @@ class Terminal : private TerminalDevice {
     void Suspend();
     void Resume();
     // Puts back input mode, cursor, colours and title. Safe to call more than once and from a
-    // signal handler.
+    // signal handler: it never waits long for a terminal that takes no output.
     void Restore();
+    // The program ends: answers still on their way are read first (for at most `wait`) so none
+    // reaches the shell, then the terminal is restored, and the keys typed ahead that the program
+    // did not take go back to the terminal's input for the shell where the system allows it.
+    void Leave(std::chrono::milliseconds wait);
 
   private:
     // Only in the foreground, in our input mode: the keys go to the foreground job, so waiting
@@ -73,6 +77,9 @@ class Terminal : private TerminalDevice {
     // A process in the background may write only where the terminal lets it (no tostop); one
     // that writes anyway is stopped, which a signal handler must never be.
     bool MayWrite() const;
+    // Our input mode is still in place: another program (a second copy started from the same
+    // shell) may have put its own, or the one found, meanwhile.
+    bool OurModeInPlace() const;
 
     int fd_;
     bool modeChanged_ = false;

@@ -16,8 +16,16 @@ TerminalCaps TerminalInput::Query(std::string_view queries, std::chrono::millise
     caps_ = {};
     device_.Write(queries);
     reader_.ExpectAnswer(true);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!caps_.answered) {
+    ReadAnswerUntil(std::chrono::steady_clock::now() + timeout);
+    return caps_;
+}
+
+void TerminalInput::AwaitAnswer(std::chrono::milliseconds timeout) {
+    ReadAnswerUntil(std::chrono::steady_clock::now() + timeout);
+}
+
+void TerminalInput::ReadAnswerUntil(std::chrono::steady_clock::time_point deadline) {
+    while (reader_.AnswerExpected()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 ||
@@ -25,7 +33,20 @@ TerminalCaps TerminalInput::Query(std::string_view queries, std::chrono::millise
             break;
         }
     }
-    return caps_;
+}
+
+std::string TerminalInput::TakeKeys() {
+    if (reader_.Pending() && !reader_.AnswerExpected()) {
+        std::vector<std::string> keys;
+        reader_.Flush(keys);
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+    }
+    std::string typed;
+    for (const std::string& key : keys_) {
+        typed += key;
+    }
+    keys_.clear();
+    return typed;
 }
 
 bool TerminalInput::ReadKey(std::string& key, const std::function<void()>& idle) {

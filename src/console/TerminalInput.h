@@ -38,8 +38,16 @@ class TerminalInput {
     bool ReadKey(std::string& key, const std::function<void()>& idle = {});
     // Queries were sent and their answer has not come yet.
     bool AnswerOutstanding() const { return reader_.AnswerExpected(); }
+    // Reads until the outstanding answer is in or the timeout passes: an answer still on its way
+    // when the program ends would land in the shell's input. Keys typed meanwhile are kept.
+    void AwaitAnswer(std::chrono::milliseconds timeout);
+    // The keys read and not taken, in the order they were typed. An unfinished sequence is
+    // dropped while it may be the start of an answer.
+    std::string TakeKeys();
 
   private:
+    // Reads until the answer is in or the deadline passes.
+    void ReadAnswerUntil(std::chrono::steady_clock::time_point deadline);
     TerminalDevice::Read ReadByte(int timeoutMs);
 
     TerminalDevice& device_;

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -67,7 +69,42 @@ bool Drain(int fd, std::string& into) {
     ::_exit(127);
 }
 
+// Whether the program sleeps in a write to the terminal, from what /proc says it waits in.
+bool WaitsToWrite(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/wchan", static_cast<int>(pid));
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        return false;
+    }
+    char wchan[128] = {};
+    std::fgets(wchan, sizeof wchan, file);
+    std::fclose(file);
+    // n_tty_write sleeps in wait_woken; 0 or an empty name where the kernel hides it.
+    return std::strstr(wchan, "write") != nullptr || std::strstr(wchan, "wait_woken") != nullptr;
+}
+
 } // namespace
+
+void FakeTerminal::Stall(pid_t child, int& raw, bool& exited, Result& result) const {
+    ::poll(nullptr, 0, kStallMs);
+    result.wasBlocked = WaitsToWrite(child);
+    if (signalWhenStalled == 0) {
+        return;
+    }
+    ::kill(child, signalWhenStalled);
+    const auto sent = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(kStallEndMs)) {
+        if (::waitpid(child, &raw, WNOHANG) == child) {
+            exited = true;
+            result.msSignalToEnd =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                    .count();
+            return;
+        }
+        ::poll(nullptr, 0, 5);
+    }
+}
 
 FakeTerminal::Result FakeTerminal::Run(const std::string& program,
                                        const std::vector<std::string>& args) const {
@@ -137,7 +174,8 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
 
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::milliseconds(timeoutMs);
-    bool answered = false, exited = false;
+    bool answered = false, exited = false, stalled = false;
+    auto answerAt = std::chrono::steady_clock::time_point::max();
     std::size_t nextTyped = 0;
     auto nextTypingAt = std::chrono::steady_clock::time_point::max();
     int raw = 0;
@@ -148,15 +186,24 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
         if (stdoutToPipe) {
             Drain(pipeFds[0], result.piped);
         }
-        if (!answered && result.screen.find("\033[c") != std::string::npos) {
-            answered = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (answerAt == std::chrono::steady_clock::time_point::max() &&
+            result.screen.find("\033[c") != std::string::npos) {
+            answerAt = now + std::chrono::milliseconds(answerDelayMs);
             if (!typedEarly.empty()) {
                 WriteAll(master, typedEarly);
             }
+        }
+        if (!answered && now >= answerAt) {
+            answered = true;
             WriteAll(master, kittyReply + cellSizeReply + attributesReply);
         }
+        if (!stalled && !stallAfter.empty() &&
+            result.screen.find(stallAfter) != std::string::npos) {
+            stalled = true;
+            Stall(child, raw, exited, result);
+        }
         const std::string& text = stdoutToPipe ? result.piped : result.screen;
-        const auto now = std::chrono::steady_clock::now();
         if (nextTypingAt == std::chrono::steady_clock::time_point::max() && !prompt.empty() &&
             text.find(prompt) != std::string::npos) {
             nextTypingAt = now;
@@ -199,12 +246,20 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
             }
         }
         rusage usage{};
-        if (!exited && ::wait4(child, &raw, WNOHANG, &usage) == child) {
+        if (exited) {
+            // It ended while the terminal stalled.
+        } else if (::wait4(child, &raw, WNOHANG, &usage) == child) {
             result.peakKb = usage.ru_maxrss;
             exited = true;
         }
         if (exited) {
-            // The child is gone: collect what the terminal still holds, then stop.
+            // The child is gone: an answer still due arrives, for the shell to read; collect what
+            // the terminal still holds, then stop.
+            if (!answered && answerAt != std::chrono::steady_clock::time_point::max()) {
+                std::this_thread::sleep_until(answerAt);
+                WriteAll(master, kittyReply + cellSizeReply + attributesReply);
+                answered = true;
+            }
             pollfd pfd{master, POLLIN, 0};
             while (alive && ::poll(&pfd, 1, 50) > 0) {
                 alive = Drain(master, result.screen);
@@ -229,6 +284,17 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
     }
     ::tcgetattr(master, &result.after);
     ::ioctl(slave, FIONREAD, &result.unreadInput);
+    // Read as the shell would get it, all at once: not waiting for a whole line.
+    termios raw_input = result.after;
+    raw_input.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw_input.c_cc[VMIN] = 0;
+    raw_input.c_cc[VTIME] = 0;
+    ::tcsetattr(slave, TCSANOW, &raw_input);
+    char left[256];
+    ssize_t n;
+    while ((n = ::read(slave, left, sizeof left)) > 0) {
+        result.leftForShell.append(left, static_cast<std::size_t>(n));
+    }
     ::close(slave);
     ::close(master);
     result.status = StatusOf(raw);

@@ -38,6 +38,16 @@ struct FakeTerminal {
     static constexpr int kTypingGapMs = 300;
     // Typed as soon as the program has asked its queries (before any answer).
     std::string typedEarly;
+    // The answers go out this long after the queries were seen, and later than the program waits
+    // for them when it is more than that.
+    int answerDelayMs = 0;
+    // Once this text has been seen, the terminal takes no more output (a frozen emulator, a
+    // stalled link); after kStallMs the program gets signalWhenStalled, and the terminal reads
+    // again once the program has ended or kStallEndMs have passed.
+    std::string stallAfter;
+    int signalWhenStalled = 0;
+    static constexpr int kStallMs = 500;
+    static constexpr int kStallEndMs = 3000;
     // Standard output goes to a pipe instead of the terminal.
     bool stdoutToPipe = false;
     // Standard output is closed.
@@ -55,12 +65,15 @@ struct FakeTerminal {
     struct Result {
         int status = -1; // exit status, or 128 + the signal that ended it
         bool timedOut = false;
-        int typedBeforeExit = 0; // how many of `typed` went in while the program still ran
-        int unreadInput = -1;    // bytes typed or answered that the program never read
-        double msToPrompt = -1;  // from the start until the prompt had arrived
-        long peakKb = 0;         // the program's peak resident memory
-        std::string screen;      // what reached the terminal
-        std::string piped;       // standard output when stdoutToPipe
+        int typedBeforeExit = 0;   // how many of `typed` went in while the program still ran
+        int unreadInput = -1;      // bytes typed or answered that the program never read
+        double msToPrompt = -1;    // from the start until the prompt had arrived
+        double msSignalToEnd = -1; // from signalWhenStalled until the program had ended
+        bool wasBlocked = false;   // the program was waiting for the stalled terminal then
+        long peakKb = 0;           // the program's peak resident memory
+        std::string screen;        // what reached the terminal
+        std::string piped;         // standard output when stdoutToPipe
+        std::string leftForShell;  // input the program never read, as the shell gets it
         std::size_t resizedAt = std::string::npos; // bytes of `screen` before the resize
         // Bytes of `screen` when the program had stopped at the prompt, and the modes then.
         std::size_t stoppedAt = std::string::npos;
@@ -68,6 +81,9 @@ struct FakeTerminal {
         termios before{}, after{};
     };
     Result Run(const std::string& program, const std::vector<std::string>& args = {}) const;
+
+  private:
+    void Stall(pid_t child, int& raw, bool& exited, Result& result) const;
 };
 
 // Runs a program with no controlling terminal, standard input from /dev/null, standard output and
