@@ -91,8 +91,11 @@ HWND GetConsoleWindow() {
         if (console->terminal->IsStandardOutput()) {
             TapStandardOutput([](std::string_view bytes) { console->text.Feed(bytes); });
         }
-        // Text is sent in few large writes: before each frame, and when the program waits.
-        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+        // Text is sent in few large writes: before each frame, and when the program waits. The
+        // buffer is given: without one, glibc takes the device's block size (1 KiB for a
+        // terminal) whatever size is asked for.
+        static char textBuffer[1 << 16];
+        std::setvbuf(stdout, textBuffer, _IOFBF, sizeof textBuffer);
     }
     return console;
 }

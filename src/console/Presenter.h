@@ -81,8 +81,9 @@ class Presenter {
     SixelEncoder sixel_;
     KittyEncoder kitty_;
     CellPicture cells_;
-    PixelSurface fitted_;
-    PixelSurface blank_; // black, for AppendStaleGround
+    // Sized when first needed: most runs need neither, and fresh memory costs time at start.
+    PixelSurface fitted_{0, 0};
+    PixelSurface blank_{0, 0}; // black, for AppendStaleGround
     CellSize cell_;
     int side_ = 0;                // of the picture as last fitted
     int shownSide_ = -1;          // of the picture on screen; -1 before the first frame

@@ -110,7 +110,8 @@ HDC ConsoleGetDC(HWND hWnd) {
         if (ConsoleDevice* device = ConsoleDevice::Get()) {
             vt = new VtConsole(*device);
             // Before anything is printed.
-            std::setvbuf(stdout, nullptr, _IOFBF, kTextBuffer);
+            static char textBuffer[kTextBuffer];
+            std::setvbuf(stdout, textBuffer, _IOFBF, sizeof textBuffer);
         }
     }
     return vt != nullptr ? VtGetDC() : GetDC(hWnd);
