@@ -3,8 +3,11 @@
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
+
+#include <unistd.h>
 
 #include "CellScreen.h"
 #include "FakeTerminal.h"
@@ -193,6 +196,54 @@ TEST(Program, CtrlSAtThePauseIsAKey) {
     EXPECT_EQ(run.typedBeforeExit, 1);
     EXPECT_NE(run.screen.find("\033[23;0t", run.screen.find(kPrompt)), std::string::npos);
 }
+
+struct WritesCase {
+    const char* name;
+    bool toFile;
+};
+
+void PrintTo(const WritesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramWrites : public testing::TestWithParam<WritesCase> {};
+
+// The text of a run goes out in a few large writes, to a terminal as to a file.
+TEST_P(ProgramWrites, SendsItsTextInAFewWrites) {
+    const char* const strace = "/usr/bin/strace";
+    if (::access(strace, X_OK) != 0) {
+        GTEST_SKIP() << strace << " is not installed";
+    }
+    const std::string log = testing::TempDir() + "kurvalina-writes.log";
+    const std::string out = testing::TempDir() + "kurvalina-writes.out";
+    FakeTerminal terminal;
+    std::string redirect;
+    if (GetParam().toFile) {
+        redirect = " >" + out;
+        terminal.prompt.clear(); // it goes to the file: the key is typed early instead
+        terminal.typedEarly = "x";
+    }
+    FakeTerminal::Result run =
+        terminal.Run("/bin/sh", {"-c", std::string("exec ") + strace + " -qq -e trace=write -o " +
+                                           log + " " + kProgram + redirect});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+    std::ifstream trace(log);
+    std::string line;
+    int writes = 0;
+    while (std::getline(trace, line)) {
+        writes += line.rfind("write(1,", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(writes, 0) << "nothing traced";
+    EXPECT_LE(writes, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, ProgramWrites,
+                         testing::Values(WritesCase{"ToTheTerminal", false},
+                                         WritesCase{"ToAFile", true}),
+                         [](const testing::TestParamInfo<WritesCase>& info) {
+                             return info.param.name;
+                         });
 
 struct TypedAheadCase {
     const char* name;
