@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,12 +21,17 @@ namespace {
 
 struct PtyRun {
     termios before{}, after{};
-    int status = -1; // the child's exit status; 99: it did not end in time
+    std::string output; // what the child wrote, as far as read
+    int status = -1;    // the child's exit status; 99: it did not end in time
 };
 
 // Runs `body` in a child whose controlling terminal is a new pseudo-terminal; the child's exit
 // status is what `body` returns.
-PtyRun RunOnPty(const std::function<int(int slave)>& body) {
+// `whileRunning`, when given, is called now and then with the child's pid and the master side
+// until the child ends; what it reads from the master it keeps in PtyRun::output.
+PtyRun
+RunOnPty(const std::function<int(int slave)>& body,
+         const std::function<void(pid_t, int master, std::string& output)>& whileRunning = {}) {
     PtyRun run;
     int master = -1, slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -39,6 +47,9 @@ PtyRun RunOnPty(const std::function<int(int slave)>& body) {
     int raw = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (::waitpid(child, &raw, WNOHANG) != child) {
+        if (whileRunning) {
+            whileRunning(child, master, run.output);
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &raw, 0);
@@ -104,5 +115,58 @@ INSTANTIATE_TEST_SUITE_P(Ending, TwoCopies,
                          [](const testing::TestParamInfo<TwoCopiesCase>& info) {
                              return info.param.name;
                          });
+
+// Whether the process sleeps in a write, from /proc.
+bool WaitsToWrite(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return false;
+    }
+    long call = -1;
+    const bool read = std::fscanf(file, "%ld", &call) == 1;
+    std::fclose(file);
+    return read && call == SYS_write;
+}
+
+void ReadAvailable(int master, std::string& output) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Stopped (Ctrl-Z) while an image is still on its way, the program gives the terminal back; what
+// was left of the image is not sent after it continues, as the terminal would show it as text.
+TEST(TerminalStop, AWriteCutByAStopIsNotFinishedAfterwards) {
+    const std::string image = "\033Pq" + std::string(1 << 20, '~') + "\033\\";
+    bool signalled = false;
+    PtyRun run = RunOnPty(
+        [&image](int slave) {
+            Terminal terminal(::dup(slave));
+            InstallRestoreHandlers(terminal);
+            terminal.NoteCursorHidden(true);
+            terminal.Write(image);
+            return terminal.TakeOutputLost() ? 0 : 3;
+        },
+        [&signalled](pid_t child, int master, std::string& output) {
+            if (!signalled && WaitsToWrite(child)) {
+                // Not stopped for real: with no shell around, the group is orphaned.
+                ::kill(child, SIGTSTP);
+                signalled = true;
+                ::usleep(100000);
+            }
+            ::fcntl(master, F_SETFL, O_NONBLOCK);
+            ReadAvailable(master, output);
+        });
+    ASSERT_TRUE(signalled) << "the write never waited";
+    EXPECT_EQ(run.status, 0) << "3: the loss went unnoticed";
+    const std::size_t given = run.output.find("\033\\\033[0m\033[?25h");
+    ASSERT_NE(given, std::string::npos) << "the terminal was not given back";
+    const std::size_t taken = run.output.find("\033[?25l", given);
+    ASSERT_NE(taken, std::string::npos) << "the terminal was not taken again";
+    EXPECT_EQ(run.output.find('~', taken), std::string::npos) << "the rest of the image came";
+}
 
 } // namespace

@@ -58,6 +58,9 @@ void FollowWindowSize() {
     const WindowSize size = console->terminal->Size();
     console->text.Resize(size.columns, size.rows);
     if (Presenter* presenter = console->PictureShown()) {
+        if (console->terminal->TakeOutputLost()) {
+            presenter->Lost();
+        }
         std::fflush(stdout);
         presenter->Refresh();
     }
@@ -149,6 +152,9 @@ COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color) {
         return CLR_INVALID;
     }
     if (hDC->presenter) {
+        if (console != nullptr && console->terminal->TakeOutputLost()) {
+            hDC->presenter->Lost(); // stopped and continued meanwhile
+        }
         hDC->presenter->Changed();
     }
     return color & 0xFFFFFF;

@@ -120,6 +120,12 @@ void Presenter::Refresh() {
     }
 }
 
+void Presenter::Lost() {
+    shownSide_ = -1;
+    shownLayout_ = {};
+    cells_.Forget();
+}
+
 void Presenter::SendFrame(bool whole) {
     if (sync_) {
         sync_();

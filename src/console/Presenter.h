@@ -52,6 +52,9 @@ class Presenter {
     // After the drawing: the whole picture again if the window's size changed, or if text came
     // into cells a picture over the text covers.
     void Refresh();
+    // What was sent may not all have arrived (the terminal drops what it has not shown yet when
+    // the program is stopped): the next frame, or Refresh(), sends the whole picture.
+    void Lost();
 
     PictureForm Form() const { return form_; }
     std::uint64_t Frames() const { return frames_; }

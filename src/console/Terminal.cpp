@@ -24,21 +24,8 @@ constexpr int kRestoreWriteMs = 200;
 Terminal* restoreTerminal = nullptr;
 bool catchStops = false; // SIGTSTP was not ignored at the start
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return; // the terminal is gone; nothing useful can be done about it here
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-// As WriteAll, but gives up on what the terminal has not taken within timeoutMs.
+// Writes what the terminal takes within timeoutMs, retrying short writes; a terminal that went
+// away is not an error here.
 void WriteWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
@@ -200,7 +187,23 @@ bool Terminal::EnterInputMode() {
 }
 
 void Terminal::Write(std::string_view bytes) {
-    WriteAll(fd_, bytes.data(), bytes.size());
+    const sig_atomic_t stops = stops_;
+    while (!bytes.empty() && stops_ == stops) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return; // the terminal is gone; nothing useful can be done about it here
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool Terminal::TakeOutputLost() {
+    const bool lost = outputLost_ != 0;
+    outputLost_ = 0;
+    return lost;
 }
 
 TerminalCaps Terminal::Query(std::string_view queries, std::chrono::milliseconds timeout) {
@@ -331,6 +334,7 @@ void Terminal::Suspend() {
         ::tcsetattr(fd_, TCSANOW, &saved_);
     }
     suspended_ = 1;
+    stops_ = stops_ + 1;
 }
 
 void Terminal::Resume() {
@@ -341,8 +345,9 @@ void Terminal::Resume() {
         ::tcsetattr(fd_, TCSANOW, &mode_);
     }
     if (suspended_) {
-        WriteAll(fd_, resumeBytes_.data(), resumeSize_);
+        WriteWithin(fd_, resumeBytes_.data(), resumeSize_, kRestoreWriteMs);
         suspended_ = 0;
+        outputLost_ = 1;
     }
 }
 

@@ -38,7 +38,12 @@ class Terminal : private TerminalDevice {
     // Non-canonical input without echo, signals kept. False when not allowed or not possible.
     bool EnterInputMode();
     // Writes everything, retrying short writes; a terminal that went away is not an error here.
+    // A write cut by a stop (Ctrl-Z) is not finished after it: the terminal dropped what it had
+    // not shown yet, and the rest would show as text.
     void Write(std::string_view bytes) override;
+    // True once after the program was stopped and continued in the foreground: what was sent
+    // before may not all have arrived, so the picture is due again whole.
+    bool TakeOutputLost();
     // Sends the queries and reads until the primary device attributes come back or the timeout
     // passes. Keys typed meanwhile are kept for ReadKey.
     TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout);
@@ -90,6 +95,8 @@ class Terminal : private TerminalDevice {
     bool coloursSet_ = false;
     std::string title_, colours_;
     volatile sig_atomic_t suspended_ = 0;
+    volatile sig_atomic_t stops_ = 0; // how often given back so far
+    volatile sig_atomic_t outputLost_ = 0;
     // What Restore() writes, kept ready in plain memory so a signal handler can send it.
     std::string settlePicture_;
     std::array<char, 128> restoreBytes_{};
