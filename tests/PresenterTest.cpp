@@ -187,6 +187,51 @@ TEST_F(PresenterTest, AResizedWindowGetsTheWholePictureAgainAtItsNewSide) {
     }
 }
 
+// After a stop the terminal may have dropped any part of what was sent: the picture goes out
+// whole again, in every form.
+TEST_F(PresenterTest, ALostPictureIsSentWholeAgain) {
+    for (const PictureForm form : {PictureForm::Sixel, PictureForm::Kitty, PictureForm::Cells}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        surface_.Clear();
+        Start(form);
+        presenter_->Cleared();
+        DrawCross();
+        presenter_->Finish();
+        const std::string whole = Sent();
+        presenter_->Refresh();
+        EXPECT_EQ(Sent(), "") << "nothing lost: nothing to send again";
+        presenter_->Lost();
+        presenter_->Refresh();
+        const std::string again = Sent();
+        EXPECT_NE(again, "");
+        if (form == PictureForm::Sixel) {
+            const SixelScreen screen = ReplaySixel(again, kCellWidth, kCellHeight, 700, 700);
+            ASSERT_FALSE(screen.decodeFailed);
+            const std::vector<std::uint32_t> expected = Expected(299);
+            int wrong = 0;
+            for (int y = 0; y < 299; ++y) {
+                for (int x = 0; x < 299; ++x) {
+                    wrong += screen.At(x, y) != expected[static_cast<std::size_t>(y) * 299 + x];
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        } else if (form == PictureForm::Cells) {
+            // Every cell of the picture: on a blank screen it shows what the first time did (the
+            // colour of a cell without dots does not matter).
+            const CellScreen first = ReplayCells(whole, 80, 24, kCellWidth, kCellHeight);
+            const CellScreen alone = ReplayCells(again, 80, 24, kCellWidth, kCellHeight);
+            int wrong = 0;
+            for (std::size_t i = 0; i < first.cells.size(); ++i) {
+                const bool dots = first.cells[i].text != "\u2800";
+                wrong += first.cells[i].text != alone.cells[i].text ||
+                         first.cells[i].background != alone.cells[i].background ||
+                         (dots && first.cells[i].foreground != alone.cells[i].foreground);
+            }
+            EXPECT_EQ(wrong, 0) << "cells not sent again";
+        }
+    }
+}
+
 TEST_F(PresenterTest, AWindowWithoutRoomGetsNoPicture) {
     size_ = Cells(80, 1);
     Start(PictureForm::Sixel);
