@@ -1,5 +1,5 @@
-# What `cmake --install` puts beside the program, and the Debian package CPack makes of it (the
-# `package` preset).
+# What `cmake --install` puts beside the program, and the packages CPack makes of it: a Debian
+# package on Linux (the `package` preset), a zip for Windows (the `windows` preset).
 
 set(KURVALINA_MAINTAINER "Kurvalina developers <kurvalina@example.org>"
     CACHE STRING "Who answers for the packages: the Debian package's Maintainer field")
@@ -9,7 +9,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
-    install(TARGETS kurvalina RUNTIME DESTINATION bin)
+    # The zip unpacks to the program with its README beside it.
+    install(TARGETS kurvalina RUNTIME DESTINATION .)
+    install(FILES README.md DESTINATION .)
 else()
     include(GNUInstallDirs)
     install(TARGETS kurvalina RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -48,7 +50,10 @@ endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plot the logistic curve in the terminal window")
 set(CPACK_PACKAGE_CONTACT "${KURVALINA_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
-if(NOT WIN32)
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
