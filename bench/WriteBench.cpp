@@ -15,10 +15,9 @@
 #include <unistd.h>
 
 #include "FakeTerminal.h"
+#include "ProcessTrace.h"
 
 namespace {
-
-const char* const kStrace = "/usr/bin/strace";
 
 int Replay(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,15 +45,9 @@ int CountTextWrites(const std::string& redirect) {
         terminal.prompt.clear(); // the prompt goes to the file: the key is typed when asked
         terminal.typedEarly = "x";
     }
-    FakeTerminal::Result run =
-        terminal.Run("/bin/sh", {"-c", std::string("exec ") + kStrace + " -qq -e trace=write -o " +
-                                           log + " " + KURVALINA_EXE + " " + redirect});
-    std::ifstream in(log);
-    std::string line;
-    int writes = 0;
-    while (std::getline(in, line)) {
-        writes += line.rfind("write(1,", 0) == 0 ? 1 : 0;
-    }
+    FakeTerminal::Result run = terminal.Run(
+        "/bin/sh", {"-c", TracingWrites(std::string(KURVALINA_EXE) + " " + redirect, log)});
+    const int writes = CountWrites(log, STDOUT_FILENO);
     std::remove(log.c_str());
     return run.status == 0 ? writes : -1;
 }
@@ -68,13 +61,13 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
 
     std::printf("text written to standard output, writes per run (target <= 8)\n");
-    if (::access(kStrace, X_OK) == 0) {
+    if (CanTraceWrites()) {
         const std::string file = "/tmp/kurvalina-write-bench-out." + std::to_string(::getpid());
         std::printf("  to the terminal  %d\n", CountTextWrites(""));
         std::printf("  to a file        %d\n", CountTextWrites(">" + file));
         std::remove(file.c_str());
     } else {
-        std::printf("  (%s not found)\n", kStrace);
+        std::printf("  (strace not found)\n");
     }
 
     FakeTerminal terminal;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CellScreen.h"
+#include "ProcessTrace.h"
 #include "ShellTerminal.h"
 
 namespace {
@@ -75,10 +76,10 @@ TEST_F(JobControl, CtrlZWhileDrawingGivesTheTerminalBackUntilFg) {
     shell_.SetSlow(true);
     shell_.Type(kProgram + "\r");
     ASSERT_NE(shell_.WaitFor("\033P", at_, 10000), kNone) << "no picture";
-    for (int i = 0; i < 500 && shell_.ForegroundWaitsToWrite() < 0; ++i) {
+    for (int i = 0; i < 500 && WaitsToWriteTo(shell_.Foreground()) < 0; ++i) {
         shell_.Settle(10);
     }
-    ASSERT_GE(shell_.ForegroundWaitsToWrite(), 0) << "the program does not wait for the link";
+    ASSERT_GE(WaitsToWriteTo(shell_.Foreground()), 0) << "the program does not wait for the link";
     shell_.Type("\032");
     shell_.SetSlow(false);
     const std::size_t drawing = shell_.Output().size();

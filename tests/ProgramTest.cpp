@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "FakeTerminal.h"
 #include "FinalPicture.h"
 #include "KittyScreen.h"
+#include "ProcessTrace.h"
 #include "SixelScreen.h"
 #include "TerminalReplies.h"
 #include "TextCells.h"
@@ -210,9 +210,8 @@ class ProgramWrites : public testing::TestWithParam<WritesCase> {};
 
 // The text of a run goes out in a few large writes, to a terminal as to a file.
 TEST_P(ProgramWrites, SendsItsTextInAFewWrites) {
-    const char* const strace = "/usr/bin/strace";
-    if (::access(strace, X_OK) != 0) {
-        GTEST_SKIP() << strace << " is not installed";
+    if (!CanTraceWrites()) {
+        GTEST_SKIP() << "strace is not installed";
     }
     const std::string log = testing::TempDir() + "kurvalina-writes.log";
     const std::string out = testing::TempDir() + "kurvalina-writes.out";
@@ -224,16 +223,10 @@ TEST_P(ProgramWrites, SendsItsTextInAFewWrites) {
         terminal.typedEarly = "x";
     }
     FakeTerminal::Result run =
-        terminal.Run("/bin/sh", {"-c", std::string("exec ") + strace + " -qq -e trace=write -o " +
-                                           log + " " + kProgram + redirect});
+        terminal.Run("/bin/sh", {"-c", TracingWrites(kProgram + redirect, log)});
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0);
-    std::ifstream trace(log);
-    std::string line;
-    int writes = 0;
-    while (std::getline(trace, line)) {
-        writes += line.rfind("write(1,", 0) == 0 ? 1 : 0;
-    }
+    const int writes = CountWrites(log, STDOUT_FILENO);
     EXPECT_GT(writes, 0) << "nothing traced";
     EXPECT_LE(writes, 8);
 }

@@ -11,10 +11,10 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ProcessTrace.h"
 #include "Terminal.h"
 
 namespace {
@@ -116,19 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Ending, TwoCopies,
                              return info.param.name;
                          });
 
-// Whether the process sleeps in a write, from /proc.
-bool WaitsToWrite(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        return false;
-    }
-    long call = -1;
-    const bool read = std::fscanf(file, "%ld", &call) == 1;
-    std::fclose(file);
-    return read && call == SYS_write;
-}
-
 void ReadAvailable(int master, std::string& output) {
     char buffer[4096];
     ssize_t n;
@@ -151,7 +138,7 @@ TEST(TerminalStop, AWriteCutByAStopIsNotFinishedAfterwards) {
             return terminal.TakeOutputLost() ? 0 : 3;
         },
         [&signalled](pid_t child, int master, std::string& output) {
-            if (!signalled && WaitsToWrite(child)) {
+            if (!signalled && WaitsToWriteTo(child) >= 0) {
                 // Not stopped for real: with no shell around, the group is orphaned.
                 ::kill(child, SIGTSTP);
                 signalled = true;

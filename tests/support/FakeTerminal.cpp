@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ProcessTrace.h"
+
 namespace {
 
 int StatusOf(int raw) {
@@ -69,26 +71,11 @@ bool Drain(int fd, std::string& into) {
     ::_exit(127);
 }
 
-// Whether the program sleeps in a write to the terminal, from what /proc says it waits in.
-bool WaitsToWrite(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/wchan", static_cast<int>(pid));
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) {
-        return false;
-    }
-    char wchan[128] = {};
-    std::fgets(wchan, sizeof wchan, file);
-    std::fclose(file);
-    // n_tty_write sleeps in wait_woken; 0 or an empty name where the kernel hides it.
-    return std::strstr(wchan, "write") != nullptr || std::strstr(wchan, "wait_woken") != nullptr;
-}
-
 } // namespace
 
 void FakeTerminal::Stall(pid_t child, int& raw, bool& exited, Result& result) const {
     ::poll(nullptr, 0, kStallMs);
-    result.wasBlocked = WaitsToWrite(child);
+    result.wasBlocked = WaitsToWriteTo(child) >= 0;
     if (signalWhenStalled == 0) {
         return;
     }

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,17 +131,4 @@ termios ShellTerminal::Modes() const {
 
 pid_t ShellTerminal::Foreground() const {
     return ::tcgetpgrp(master_);
-}
-
-int ShellTerminal::ForegroundWaitsToWrite() const {
-    const std::string path = "/proc/" + std::to_string(Foreground()) + "/syscall";
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        return -1;
-    }
-    long call = -1;
-    unsigned long fd = 0;
-    const bool read = std::fscanf(file, "%ld %lx", &call, &fd) == 2;
-    std::fclose(file);
-    return read && call == SYS_write ? static_cast<int>(fd) : -1;
 }

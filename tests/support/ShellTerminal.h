@@ -25,9 +25,6 @@ class ShellTerminal {
     void Settle(int ms);
     // While slow, output is read a little at a time, as over a slow link.
     void SetSlow(bool slow) { slow_ = slow; }
-    // The descriptor the foreground job's leader waits to write to, from /proc; -1 when it does
-    // not wait in a write.
-    int ForegroundWaitsToWrite() const;
     const std::string& Output() const { return output_; }
     termios Modes() const;
     // The terminal's foreground process group.

@@ -1,0 +1,45 @@
+#include "ProcessTrace.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+int WaitsToWriteTo(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    long call = -1;
+    unsigned long fd = 0;
+    const bool read = std::fscanf(file, "%ld %lx", &call, &fd) == 2;
+    std::fclose(file);
+    return read && call == SYS_write ? static_cast<int>(fd) : -1;
+}
+
+namespace {
+
+const std::string kStrace = "/usr/bin/strace";
+
+} // namespace
+
+bool CanTraceWrites() {
+    return ::access(kStrace.c_str(), X_OK) == 0;
+}
+
+std::string TracingWrites(const std::string& command, const std::string& log) {
+    return "exec " + kStrace + " -qq -e trace=write -o " + log + " " + command;
+}
+
+int CountWrites(const std::string& log, int fd) {
+    const std::string call = "write(" + std::to_string(fd) + ",";
+    std::ifstream in(log);
+    std::string line;
+    int writes = 0;
+    while (std::getline(in, line)) {
+        writes += line.rfind(call, 0) == 0 ? 1 : 0;
+    }
+    return writes;
+}
