@@ -39,6 +39,7 @@ ShellTerminal::ShellTerminal() {
         // A plain shell: no start files, a prompt easy to find, no history file.
         ::setenv("PS1", "\\n$ ", 1);
         ::setenv("TERM", "xterm", 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1); // its job messages in English
         ::unsetenv("PROMPT_COMMAND");
         ::execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
         ::_exit(127);
