@@ -30,7 +30,9 @@ bool CanTraceWrites() {
 }
 
 std::string TracingWrites(const std::string& command, const std::string& log) {
-    return "exec " + kStrace + " -qq -e trace=write -o " + log + " " + command;
+    // LeakSanitizer cannot run under ptrace and fails the program at exit in a sanitizer build.
+    return "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 exec " + kStrace +
+           " -qq -e trace=write -o " + log + " " + command;
 }
 
 int CountWrites(const std::string& log, int fd) {
