@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -213,8 +214,9 @@ TEST_P(ProgramWrites, SendsItsTextInAFewWrites) {
     if (!CanTraceWrites()) {
         GTEST_SKIP() << "strace is not installed";
     }
-    const std::string log = testing::TempDir() + "kurvalina-writes.log";
-    const std::string out = testing::TempDir() + "kurvalina-writes.out";
+    // Tests run side by side: each its own files.
+    const std::string name = testing::TempDir() + "kurvalina-writes-" + std::to_string(::getpid());
+    const std::string log = name + ".log", out = name + ".out";
     FakeTerminal terminal;
     std::string redirect;
     if (GetParam().toFile) {
@@ -227,6 +229,8 @@ TEST_P(ProgramWrites, SendsItsTextInAFewWrites) {
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0);
     const int writes = CountWrites(log, STDOUT_FILENO);
+    std::remove(log.c_str());
+    std::remove(out.c_str());
     EXPECT_GT(writes, 0) << "nothing traced";
     EXPECT_LE(writes, 8);
 }
