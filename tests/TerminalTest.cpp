@@ -116,6 +116,35 @@ INSTANTIATE_TEST_SUITE_P(Ending, TwoCopies,
                              return info.param.name;
                          });
 
+// Two copies at their prompts: the first takes its key and ends. The other still takes a single
+// key, not a whole line, and then leaves the terminal as it was before either started.
+TEST(TwoCopiesAtTheirPrompts, TheOneLeftTakesAKeyAndRestoresTheFoundMode) {
+    const auto start = std::chrono::steady_clock::now();
+    bool typed = false;
+    PtyRun run = RunOnPty(
+        [](int slave) {
+            Terminal first(::dup(slave));
+            Terminal second(::dup(slave));
+            if (!first.EnterInputMode() || !second.EnterInputMode()) {
+                return 1;
+            }
+            first.Restore();
+            std::string key;
+            if (!second.ReadKey(key, [] {}) || key != "x") {
+                return 2;
+            }
+            return 0;
+        },
+        [&](pid_t, int master, std::string&) {
+            if (!typed &&
+                std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400)) {
+                typed = ::write(master, "x", 1) == 1;
+            }
+        });
+    EXPECT_EQ(run.status, 0) << "99: it waited for a whole line";
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
 void ReadAvailable(int master, std::string& output) {
     char buffer[4096];
     ssize_t n;

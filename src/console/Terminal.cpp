@@ -236,10 +236,11 @@ TerminalDevice::Read Terminal::ReadByte(int timeoutMs, char& byte) {
     }
     pollfd pfd{fd_, POLLIN, 0};
     int ready = ::poll(&pfd, 1, timeoutMs);
-    if (ready < 0) {
-        return errno == EINTR ? Read::Nothing : Read::Ended;
+    if (ready < 0 && errno != EINTR) {
+        return Read::Ended;
     }
-    if (ready == 0) {
+    if (ready <= 0) {
+        TakeModeAgain(); // looked at between waits, not for every byte
         return Read::Nothing;
     }
     ssize_t n = ::read(fd_, &byte, 1);
@@ -356,6 +357,14 @@ bool Terminal::OurModeInPlace() const {
     return ::tcgetattr(fd_, &now) == 0 && now.c_iflag == mode_.c_iflag &&
            now.c_lflag == mode_.c_lflag && now.c_cc[VMIN] == mode_.c_cc[VMIN] &&
            now.c_cc[VTIME] == mode_.c_cc[VTIME];
+}
+
+void Terminal::TakeModeAgain() {
+    if (!modeChanged_ || suspended_ || OurModeInPlace()) {
+        return;
+    }
+    modeChanged_ = false;
+    EnterInputMode();
 }
 
 void Terminal::Restore() {

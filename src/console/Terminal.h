@@ -85,6 +85,9 @@ class Terminal : private TerminalDevice {
     // Our input mode is still in place: another program (a second copy started from the same
     // shell) may have put its own, or the one found, meanwhile.
     bool OurModeInPlace() const;
+    // Where another program changed the mode while we wait for a key, the mode it left is the
+    // terminal's own from then on, and ours goes over it again.
+    void TakeModeAgain();
 
     int fd_;
     bool modeChanged_ = false;
