@@ -25,6 +25,15 @@ struct PtyRun {
     int status = -1;    // the child's exit status; 99: it did not end in time
 };
 
+// Reads what the non-blocking master side holds now.
+void ReadAvailable(int master, std::string& output) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // Runs `body` in a child whose controlling terminal is a new pseudo-terminal; the child's exit
 // status is what `body` returns.
 // `whileRunning`, when given, is called now and then with the child's pid and the master side
@@ -59,6 +68,9 @@ RunOnPty(const std::function<int(int slave)>& body,
         ::usleep(2000);
     }
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // What the child wrote last is still in the terminal.
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    ReadAvailable(master, run.output);
     ::tcgetattr(slave, &run.after);
     ::close(slave);
     ::close(master);
@@ -81,8 +93,8 @@ void PrintTo(const TwoCopiesCase& c, std::ostream* os) {
 
 class TwoCopies : public testing::TestWithParam<TwoCopiesCase> {};
 
-// Two copies started from one shell share the terminal: the second finds the first's input mode.
-// Whichever ends last, the terminal ends as it was before either started.
+// Two copies started from one shell share the terminal: the second finds the first's input
+// mode. Whichever ends last, the terminal ends as it was before either started.
 TEST_P(TwoCopies, LeaveTheTerminalsOwnMode) {
     const bool firstEndsFirst = GetParam().firstEndsFirst;
     PtyRun run = RunOnPty([firstEndsFirst](int slave) {
@@ -145,14 +157,6 @@ TEST(TwoCopiesAtTheirPrompts, TheOneLeftTakesAKeyAndRestoresTheFoundMode) {
     EXPECT_TRUE(SameModes(run.before, run.after));
 }
 
-void ReadAvailable(int master, std::string& output) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(master, buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 // Stopped (Ctrl-Z) while an image is still on its way, the program gives the terminal back; what
 // was left of the image is not sent after it continues, as the terminal would show it as text.
 TEST(TerminalStop, AWriteCutByAStopIsNotFinishedAfterwards) {
@@ -171,7 +175,6 @@ TEST(TerminalStop, AWriteCutByAStopIsNotFinishedAfterwards) {
                 // Not stopped for real: with no shell around, the group is orphaned.
                 ::kill(child, SIGTSTP);
                 signalled = true;
-                ::usleep(100000);
             }
             ::fcntl(master, F_SETFL, O_NONBLOCK);
             ReadAvailable(master, output);
