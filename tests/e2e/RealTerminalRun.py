@@ -39,6 +39,11 @@ STEP_TIMEOUT = 10.0
 TOOL_TIMEOUT = 15.0
 
 
+class StartFailed(RuntimeError):
+    """The terminal ended before it showed a window. Seen once, with kitty refused by a display
+    that had just taken a connection: the whole run is tried once more, on a new display."""
+
+
 class Checks:
     """Collects failed checks, so that one run reports everything it found."""
 
@@ -350,11 +355,17 @@ class TerminalRun:
         self.dumps = 0
 
     def find_window(self, process):
-        # Mapped windows only: kitty first opens and drops a window of its own while it starts.
-        windows = wait_for(
-            lambda: tool(self.env, "xdotool", "search", "--onlyvisible", "--pid",
-                         str(process.pid)).split(),
-            START_TIMEOUT)
+        def shown():
+            # Mapped windows only: kitty first opens and drops a window of its own while it
+            # starts.
+            windows = tool(self.env, "xdotool", "search", "--onlyvisible", "--pid",
+                           str(process.pid)).split()
+            return windows or (process.poll() is not None and "ended")
+
+        windows = wait_for(shown, START_TIMEOUT)
+        if windows == "ended":
+            raise StartFailed("%s ended with status %d before it showed a window" %
+                              (self.name, process.returncode))
         if not windows:
             raise RuntimeError("no %s window appeared within %gs" % (self.name, START_TIMEOUT))
         self.window = windows[0]
@@ -749,18 +760,29 @@ def main():
 def run_checked(name, out, prefix, body, private_mode=0o700):
     """Runs body(checks, processes, private) with a private folder (short: a unix socket's path
     has room for about a hundred characters); whatever it started is ended and the folder removed
-    afterwards, also when it fails. The exit status for the checks' outcome."""
-    checks = Checks()
-    processes = Processes()
-    private = tempfile.mkdtemp(prefix=prefix)
-    os.chmod(private, private_mode)
-    try:
-        body(checks, processes, private)
-    except (RuntimeError, OSError, subprocess.SubprocessError, ValueError) as error:
-        checks.expect(False, "%s: %s" % (name, error))
-    finally:
-        processes.stop_all()
-        shutil.rmtree(private, ignore_errors=True)
+    afterwards, also when it fails. A terminal that ends before it shows a window gets one more
+    run. The exit status for the checks' outcome."""
+    for attempt in (1, 2):
+        checks = Checks()
+        processes = Processes()
+        private = tempfile.mkdtemp(prefix=prefix)
+        os.chmod(private, private_mode)
+        again = False
+        try:
+            body(checks, processes, private)
+        except StartFailed as error:
+            again = attempt == 1
+            if again:
+                checks.note("%s: %s; starting over once" % (name, error))
+            else:
+                checks.expect(False, "%s: %s" % (name, error))
+        except (RuntimeError, OSError, subprocess.SubprocessError, ValueError) as error:
+            checks.expect(False, "%s: %s" % (name, error))
+        finally:
+            processes.stop_all()
+            shutil.rmtree(private, ignore_errors=True)
+        if not again:
+            break
     if checks.failures:
         print("%d checks failed; screenshots and dumps in %s" % (len(checks.failures), out))
         return 1
