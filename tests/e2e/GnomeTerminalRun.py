@@ -147,18 +147,6 @@ def start_session_bus(terminal):
     terminal.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
 
-def fresh_home(terminal):
-    """A home of the run's own: no user configuration, caches or sessions."""
-    home = os.path.join(terminal.private, "home")
-    runtime = os.path.join(terminal.private, "runtime")
-    os.makedirs(home)
-    os.makedirs(runtime, mode=0o700)
-    terminal.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                        XDG_CACHE_HOME=os.path.join(home, "cache"),
-                        XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=runtime)
-    return home
-
-
 def start_bell_listener(terminal):
     terminal.bell_path = os.path.join(terminal.out, "bell")
     listener = terminal.processes.start(
@@ -190,7 +178,7 @@ class GnomeTerminalRun(base.TerminalRun):
     blanks_kept = True  # the accessible text keeps written blanks at the ends of lines
 
     def start(self, command):
-        fresh_home(self)
+        self.fresh_home()
         # Settings in memory: the default profile, nothing read from or written to the user's.
         self.env.update(GSETTINGS_BACKEND="memory")
         self.env.pop("NO_AT_BRIDGE", None)  # the accessibility bridge reads the screen

@@ -29,7 +29,7 @@ class KonsoleRun(base.TerminalRun):
     blanks_kept = True  # the accessible text keeps written blanks at the ends of lines
 
     def start(self, command):
-        gnome.fresh_home(self)
+        self.fresh_home()
         self.env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                         QT_ACCESSIBILITY="1")
         gnome.start_session_bus(self)

@@ -354,6 +354,16 @@ class TerminalRun:
         self.window = None
         self.dumps = 0
 
+    def fresh_home(self):
+        """A home of the run's own: no user configuration, caches or sessions."""
+        home = os.path.join(self.private, "home")
+        runtime = os.path.join(self.private, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                        XDG_CACHE_HOME=os.path.join(home, "cache"),
+                        XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=runtime)
+
     def find_window(self, process):
         def shown():
             # Mapped windows only: kitty first opens and drops a window of its own while it
@@ -523,15 +533,8 @@ class KittyRun(TerminalRun):
     tools = ["Xvfb", "kitty", "xdotool", "xwininfo", "import"]
 
     def start(self, command):
-        home = os.path.join(self.private, "home")
-        runtime = os.path.join(self.private, "runtime")
-        os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
-        # A home of its own: no user configuration, caches or sessions.
-        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                        XDG_CACHE_HOME=os.path.join(home, "cache"),
-                        XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=runtime,
-                        LIBGL_ALWAYS_SOFTWARE="1")
+        self.fresh_home()
+        self.env.update(LIBGL_ALWAYS_SOFTWARE="1")
         self.socket = "unix:" + os.path.join(self.private, "kitty.socket")
         self.bell_path = os.path.join(self.out, "bell")
         ring = "sh -c " + shlex.quote("echo rang >> " + shlex.quote(self.bell_path))
