@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -31,11 +30,6 @@ std::size_t Count(const std::string& text, const std::string& what) {
         ++n;
     }
     return n;
-}
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 TEST(Program, DrawsThePictureInASixelTerminalAndEndsOnOneKey) {

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FakeTerminal.h"
 #include "ProcessTrace.h"
 #include "Terminal.h"
 
@@ -75,11 +76,6 @@ RunOnPty(const std::function<int(int slave)>& body,
     ::close(slave);
     ::close(master);
     return run;
-}
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
-           a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 struct TwoCopiesCase {

@@ -288,6 +288,11 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
     return result;
 }
 
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 DetachedRun RunWithoutTerminal(const std::string& program) {
     DetachedRun run;
     int out[2], err[2];

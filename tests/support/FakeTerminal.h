@@ -86,6 +86,9 @@ struct FakeTerminal {
     void Stall(pid_t child, int& raw, bool& exited, Result& result) const;
 };
 
+// Two sets of terminal modes are the same in every flag and control character.
+bool SameModes(const termios& a, const termios& b);
+
 // Runs a program with no controlling terminal, standard input from /dev/null, standard output and
 // error to pipes.
 struct DetachedRun {
