@@ -104,10 +104,6 @@ void OnContinue(int) {
 
 void OnResize(int) {}
 
-// Long enough for an answer over a slow link, short enough not to be noticed at the end when a
-// terminal never answers.
-constexpr auto kLateAnswerWait = std::chrono::milliseconds(1000);
-
 void OnExit() {
     std::fflush(stdout);
     if (restoreTerminal != nullptr) {

@@ -1,5 +1,6 @@
 #include "TerminalInput.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -15,8 +16,10 @@ constexpr int kIdleMs = 250;
 TerminalCaps TerminalInput::Query(std::string_view queries, std::chrono::milliseconds timeout) {
     caps_ = {};
     device_.Write(queries);
+    const auto sent = std::chrono::steady_clock::now();
+    answerDue_ = sent + timeout + kLateAnswerWait;
     reader_.ExpectAnswer(true);
-    ReadAnswerUntil(std::chrono::steady_clock::now() + timeout);
+    ReadAnswerUntil(sent + timeout);
     return caps_;
 }
 
@@ -25,6 +28,7 @@ void TerminalInput::AwaitAnswer(std::chrono::milliseconds timeout) {
 }
 
 void TerminalInput::ReadAnswerUntil(std::chrono::steady_clock::time_point deadline) {
+    deadline = std::min(deadline, answerDue_);
     while (reader_.AnswerExpected()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -33,13 +37,33 @@ void TerminalInput::ReadAnswerUntil(std::chrono::steady_clock::time_point deadli
             break;
         }
     }
+    EndAnswerWaitIfDue();
 }
 
-std::string TerminalInput::TakeKeys() {
-    if (reader_.Pending() && !reader_.AnswerExpected()) {
+void TerminalInput::EndAnswerWaitIfDue() {
+    if (reader_.AnswerExpected() && std::chrono::steady_clock::now() >= answerDue_) {
+        reader_.ExpectAnswer(false);
+        FlushPending();
+    }
+}
+
+int TerminalInput::UntilAnswerDue() const {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(answerDue_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)) + 1;
+}
+
+void TerminalInput::FlushPending() {
+    if (reader_.Pending()) {
         std::vector<std::string> keys;
         reader_.Flush(keys);
         keys_.insert(keys_.end(), keys.begin(), keys.end());
+    }
+}
+
+std::string TerminalInput::TakeKeys() {
+    if (!reader_.AnswerExpected()) {
+        FlushPending();
     }
     std::string typed;
     for (const std::string& key : keys_) {
@@ -51,21 +75,29 @@ std::string TerminalInput::TakeKeys() {
 
 bool TerminalInput::ReadKey(std::string& key, const std::function<void()>& idle) {
     while (keys_.empty()) {
+        EndAnswerWaitIfDue();
+        if (!keys_.empty()) {
+            break;
+        }
+        // While the answer may still come, a sequence begun may be its start: it waits for the
+        // rest until the answer is past due, not the short wait that tells a lone Esc.
         const bool midSequence = reader_.Pending();
-        const TerminalDevice::Read read = ReadByte(midSequence ? kEscapeWaitMs
-                                                   : idle      ? kIdleMs
-                                                               : -1);
+        const bool escapeWait = midSequence && !reader_.AnswerExpected();
+        int timeout = escapeWait ? kEscapeWaitMs : idle ? kIdleMs : -1;
+        if (midSequence && !escapeWait) {
+            timeout = timeout < 0 ? UntilAnswerDue() : std::min(timeout, UntilAnswerDue());
+        }
+        const TerminalDevice::Read read = ReadByte(timeout);
         if (read == TerminalDevice::Read::Ended) {
             return false;
         }
-        if (read == TerminalDevice::Read::Nothing && !midSequence && idle) {
-            idle();
-        }
-        if (read == TerminalDevice::Read::Nothing && midSequence && reader_.Pending()) {
-            // Nothing followed for a while: it was typed, not sent by the terminal.
-            std::vector<std::string> keys;
-            reader_.Flush(keys);
-            keys_.insert(keys_.end(), keys.begin(), keys.end());
+        if (read == TerminalDevice::Read::Nothing) {
+            if (escapeWait) {
+                // Nothing followed for a while: it was typed, not sent by the terminal.
+                FlushPending();
+            } else if (idle) {
+                idle();
+            }
         }
     }
     key = std::move(keys_.front());
@@ -77,6 +109,8 @@ TerminalDevice::Read TerminalInput::ReadByte(int timeoutMs) {
     char byte = 0;
     const TerminalDevice::Read read = device_.ReadByte(timeoutMs, byte);
     if (read == TerminalDevice::Read::Byte) {
+        // A byte that came after the answer was due is no part of it.
+        EndAnswerWaitIfDue();
         std::vector<std::string> keys;
         reader_.Feed(std::string_view(&byte, 1), caps_, keys);
         keys_.insert(keys_.end(), keys.begin(), keys.end());

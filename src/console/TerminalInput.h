@@ -23,6 +23,11 @@ class TerminalDevice {
     virtual Read ReadByte(int timeoutMs, char& byte) = 0;
 };
 
+// How long after its query's own timeout an answer may still come (a terminal over a slow link):
+// until then a sequence that has begun may be its start, and is never taken for a key by a
+// timeout.
+inline constexpr std::chrono::milliseconds kLateAnswerWait{1000};
+
 // Queries with a timeout and whole keys over a device, one byte at a time: reading stops right
 // where the awaited answer or key ends, and whatever the user typed after it stays in the device
 // for the shell. Late answers are never taken for keys.
@@ -36,7 +41,7 @@ class TerminalInput {
     // Waits for one whole key; answers that arrive late are skipped. False at end of input.
     // `idle` runs now and then while nothing comes, and soon after an interrupted wait.
     bool ReadKey(std::string& key, const std::function<void()>& idle = {});
-    // Queries were sent and their answer has not come yet.
+    // Queries were sent and their answer has not come yet, nor has the wait for it ended.
     bool AnswerOutstanding() const { return reader_.AnswerExpected(); }
     // Reads until the outstanding answer is in or the timeout passes: an answer still on its way
     // when the program ends would land in the shell's input. Keys typed meanwhile are kept.
@@ -48,11 +53,18 @@ class TerminalInput {
   private:
     // Reads until the answer is in or the deadline passes.
     void ReadAnswerUntil(std::chrono::steady_clock::time_point deadline);
+    // Once the answer is past due it is no longer expected: a sequence begun and not finished
+    // goes as a short wait would have taken it.
+    void EndAnswerWaitIfDue();
+    // Milliseconds until the answer is past due, at least 1.
+    int UntilAnswerDue() const;
     TerminalDevice::Read ReadByte(int timeoutMs);
+    void FlushPending();
 
     TerminalDevice& device_;
     ReplyReader reader_;
     TerminalCaps caps_;
+    std::chrono::steady_clock::time_point answerDue_;
     std::deque<std::string> keys_;
 };
 

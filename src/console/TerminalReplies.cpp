@@ -46,10 +46,12 @@ void ReplyReader::Feed(std::string_view bytes, TerminalCaps& caps, std::vector<s
 
 void ReplyReader::Flush(std::vector<std::string>& keys) {
     // An unfinished control string is a reply cut short, never a key; but with nothing after
-    // its introducer it was Alt+P, Alt+], Alt+_, Alt+X or Alt+^ typed on its own.
+    // its introducer it was Alt+P, Alt+], Alt+_, Alt+X or Alt+^ typed on its own. The same for a
+    // CSI: a key's sequence comes whole, so one cut short after its parameters was an answer.
     const bool bareString = state_ == State::String && seq_.size() == 2;
-    if ((state_ == State::Esc || state_ == State::Csi || state_ == State::Ss3 ||
-         state_ == State::Utf8 || bareString) &&
+    const bool bareCsi = state_ == State::Csi && seq_.size() == 2;
+    if ((state_ == State::Esc || bareCsi || state_ == State::Ss3 || state_ == State::Utf8 ||
+         bareString) &&
         !overflow_) {
         keys.push_back(seq_);
     }

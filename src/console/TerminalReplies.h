@@ -28,7 +28,8 @@ class ReplyReader {
   public:
     // Applies every complete reply to caps and appends every complete key to keys.
     void Feed(std::string_view bytes, TerminalCaps& caps, std::vector<std::string>& keys);
-    // Nothing more came for a while: an unfinished escape sequence was a key (a lone Esc, Alt+[).
+    // Nothing more came for a while: an unfinished escape sequence was a key (a lone Esc, Alt+[),
+    // unless it went on past its introducer: then it was a reply cut short, and is dropped.
     void Flush(std::vector<std::string>& keys);
     bool Pending() const { return state_ != State::Ground; }
 
