@@ -14,8 +14,6 @@
 
 namespace {
 
-// How long a background job that cannot be stopped waits before it looks again.
-constexpr int kBackgroundWaitMs = 250;
 // How long restoring the terminal may wait for it to take output: one that takes none (Ctrl-S in
 // a terminal we do not own the input of, a frozen emulator, a stalled link) must not keep a
 // signal from ending the program.
@@ -24,12 +22,16 @@ constexpr int kRestoreWriteMs = 200;
 Terminal* restoreTerminal = nullptr;
 bool catchStops = false; // SIGTSTP was not ignored at the start
 
+// Ends whatever sequence the terminal was reading when the rest of it was dropped (CAN), and a
+// control string where CAN does not end one (ST), so what follows is read as commands.
+constexpr char kCancelSequence[] = "\030\033\\";
+
 // Writes what the terminal takes within timeoutMs, retrying short writes; a terminal that went
-// away is not an error here.
-void WriteWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
+// away is not an error here. False when not everything was written.
+bool WriteWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
-        return;
+        return false;
     }
     int left = timeoutMs;
     while (size > 0) {
@@ -53,6 +55,7 @@ void WriteWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
         left -= step;
     }
     ::fcntl(fd, F_SETFL, flags);
+    return size == 0;
 }
 
 void OnEndingSignal(int signal) {
@@ -149,6 +152,10 @@ bool Terminal::InForeground() const {
     return ::tcgetpgrp(fd_) == ::getpgrp();
 }
 
+bool Terminal::Controlling() const {
+    return ::tcgetpgrp(fd_) >= 0;
+}
+
 bool Terminal::IsStandardInput() const {
     // A session has one controlling terminal. fstat() cannot tell: a descriptor opened through
     // /dev/tty reports that device, not the terminal behind it.
@@ -215,17 +222,12 @@ bool Terminal::ReadKey(std::string& key, const std::function<void()>& idle) {
 
 TerminalDevice::Read Terminal::ReadByte(int timeoutMs, char& byte) {
     if (!InForeground()) {
-        // The keys go to the foreground job: a background job waits, stopped, for its turn, as
-        // reading would stop it. Where the stop cannot happen (SIGTTIN ignored) the wait ends.
-        struct sigaction ttin {};
-        if (::sigaction(SIGTTIN, nullptr, &ttin) != 0 || ttin.sa_handler == SIG_IGN) {
+        if (!Controlling()) {
+            // The session it belonged to is gone (its leader ended while we ignore hang-ups):
+            // nobody will type for us, and the wait ends as at a hang-up.
             return Read::Ended;
         }
-        ::kill(0, SIGTTIN);
-        if (!InForeground()) {
-            ::poll(nullptr, 0, timeoutMs < 0 ? kBackgroundWaitMs : timeoutMs);
-        }
-        return Read::Nothing;
+        return ReadInBackground(byte);
     }
     if (!EnterInputMode()) {
         return Read::Ended;
@@ -244,6 +246,25 @@ TerminalDevice::Read Terminal::ReadByte(int timeoutMs, char& byte) {
         return Read::Nothing;
     }
     return n == 1 ? Read::Byte : Read::Ended;
+}
+
+TerminalDevice::Read Terminal::ReadInBackground(char& byte) {
+    // The keys go to the foreground job: reading stops a background job until it is continued,
+    // and is tried again then. Where no stop can come (SIGTTIN ignored, or a job no shell
+    // controls any more: an orphaned process group) the read fails, and the wait ends as at a
+    // hang-up. Not blocking: continued in the foreground, the wait goes on with a timeout.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return Read::Ended;
+    }
+    const ssize_t n = ::read(fd_, &byte, 1);
+    const int error = errno;
+    ::fcntl(fd_, F_SETFL, flags);
+    if (n == 1) {
+        return Read::Byte;
+    }
+    return n < 0 && (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) ? Read::Nothing
+                                                                                : Read::Ended;
 }
 
 WindowSize Terminal::Size() const {
@@ -319,7 +340,8 @@ void Terminal::UpdateRestoreText() {
 
 bool Terminal::MayWrite() const {
     termios modes{};
-    return InForeground() || ::tcgetattr(fd_, &modes) != 0 || (modes.c_lflag & TOSTOP) == 0;
+    return InForeground() || !Controlling() || ::tcgetattr(fd_, &modes) != 0 ||
+           (modes.c_lflag & TOSTOP) == 0;
 }
 
 void Terminal::Suspend() {
@@ -364,15 +386,20 @@ void Terminal::TakeModeAgain() {
 }
 
 void Terminal::Restore() {
-    if (MayWrite()) {
-        WriteWithin(fd_, restoreBytes_.data(), restoreSize_, kRestoreWriteMs);
+    if (MayWrite() && !WriteWithin(fd_, restoreBytes_.data(), restoreSize_, kRestoreWriteMs)) {
+        // The terminal takes no output (a frozen emulator, a stalled link): what it has not read
+        // yet is dropped to make room, so it shows the restored state once it reads again.
+        ::tcflush(fd_, TCOFLUSH);
+        WriteWithin(fd_, kCancelSequence, sizeof kCancelSequence - 1, 0);
+        WriteWithin(fd_, restoreBytes_.data(), restoreSize_, 0);
     }
     restoreSize_ = 0;
     settlePicture_.clear();
     cursorHidden_ = false;
     titlePushed_ = false;
     coloursSet_ = false;
-    if (modeChanged_ && InForeground()) {
+    // A terminal no longer our controlling one has no foreground for us to wait for.
+    if (modeChanged_ && (InForeground() || !Controlling())) {
         if (input_.AnswerOutstanding()) {
             // The terminal never answered in time; its late answer must not reach the shell.
             ::tcflush(fd_, TCIFLUSH);
@@ -388,7 +415,8 @@ void Terminal::Restore() {
 
 void Terminal::Leave(std::chrono::milliseconds wait) {
     std::string typed;
-    if (modeChanged_ && InForeground()) {
+    // A terminal no longer our controlling one has no foreground for us to wait for.
+    if (modeChanged_ && (InForeground() || !Controlling())) {
         if (input_.AnswerOutstanding()) {
             input_.AwaitAnswer(wait);
         }
@@ -415,20 +443,22 @@ void InstallRestoreHandlers(Terminal& terminal) {
     struct sigaction action {};
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // SIGPIPE too: a reader that stops early (`| head`) ends the program as usual, quietly.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         struct sigaction before {};
         // A shell starts background jobs with SIGINT and SIGQUIT ignored, nohup SIGHUP: they
-        // stay ignored.
+        // stay ignored. A SIGPIPE ignored turns into a failed write.
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
             continue;
         }
         ::sigaction(signal, &action, nullptr);
     }
-    // Only to interrupt a wait, which then looks at the window's new size; no SA_RESTART.
+    // To interrupt a wait, which then looks at the window's new size: waits (poll) end on it
+    // even so, while a write in progress goes on instead of failing.
+    action.sa_flags = SA_RESTART;
     action.sa_handler = OnResize;
     ::sigaction(SIGWINCH, &action, nullptr);
     action.sa_handler = OnContinue;
-    action.sa_flags = SA_RESTART;
     ::sigaction(SIGCONT, &action, nullptr);
     struct sigaction stop {};
     if (::sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN) {
@@ -436,7 +466,4 @@ void InstallRestoreHandlers(Terminal& terminal) {
         action.sa_handler = OnStop;
         ::sigaction(SIGTSTP, &action, nullptr);
     }
-    // Writing to a closed pipe just fails instead of killing the program with the terminal
-    // still changed.
-    std::signal(SIGPIPE, SIG_IGN);
 }

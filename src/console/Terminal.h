@@ -31,6 +31,8 @@ class Terminal : private TerminalDevice {
     int Fd() const { return fd_; }
     // Only the foreground process group may change modes or read replies; anyone else is stopped.
     bool InForeground() const;
+    // Still the controlling terminal of our session: false once that session is gone.
+    bool Controlling() const;
     // True when standard input, or standard output, is this same terminal.
     bool IsStandardInput() const;
     bool IsStandardOutput() const;
@@ -67,7 +69,8 @@ class Terminal : private TerminalDevice {
     void Suspend();
     void Resume();
     // Puts back input mode, cursor, colours and title. Safe to call more than once and from a
-    // signal handler: it never waits long for a terminal that takes no output.
+    // signal handler: it never waits long for a terminal that takes no output, but drops what
+    // that terminal has not read yet so the restoring bytes still reach it.
     void Restore();
     // The program ends: answers still on their way are read first (for at most `wait`) so none
     // reaches the shell, then the terminal is restored, and the keys typed ahead that the program
@@ -78,6 +81,7 @@ class Terminal : private TerminalDevice {
     // Only in the foreground, in our input mode: the keys go to the foreground job, so waiting
     // anywhere else would never end.
     Read ReadByte(int timeoutMs, char& byte) override;
+    Read ReadInBackground(char& byte);
     void UpdateRestoreText();
     // A process in the background may write only where the terminal lets it (no tostop); one
     // that writes anyway is stopped, which a signal handler must never be.
@@ -110,8 +114,8 @@ class Terminal : private TerminalDevice {
     TerminalInput input_{*this};
 };
 
-// Restores the terminal at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
-// program as they would have; one ignored at the start stays ignored), gives it back while the
+// Restores the terminal at exit and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (which then end
+// the program as they would have; one ignored at the start stays ignored), gives it back while the
 // program is stopped (SIGTSTP) and takes it again when continued, and lets a change of the
 // window's size end a wait for a key early. Job control works as for any program: in the
 // background it is stopped when it reads the terminal, and when it writes where tostop is set.
