@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -66,6 +67,25 @@ void FollowWindowSize() {
     }
 }
 
+// A failed write of the text ends the run as command-line programs end it: the text is
+// incomplete, so the run failed. The terminal is given back first, so the line reads as text.
+[[noreturn]] void FailOutput(int error) {
+    if (console != nullptr) {
+        console->terminal->Leave(kLateAnswerWait);
+    }
+#if defined(__GLIBC__)
+    const char* name = program_invocation_short_name;
+#else
+    const char* name = getprogname();
+#endif
+    const std::string line =
+        std::string(name) + ": standard output: " + std::strerror(error) + "\n";
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+        // Nowhere left to say it; the status still does.
+    }
+    ::_exit(1);
+}
+
 void WaitForKey() {
     if (console != nullptr && console->terminal->IsStandardInput()) {
         std::string key;
@@ -91,9 +111,11 @@ HWND GetConsoleWindow() {
         const WindowSize size = console->terminal->Size();
         console->text.Resize(size.columns, size.rows);
         // Pictures leave the cells of the text printed on this terminal to that text.
+        std::function<void(std::string_view)> watch;
         if (console->terminal->IsStandardOutput()) {
-            TapStandardOutput([](std::string_view bytes) { console->text.Feed(bytes); });
+            watch = [](std::string_view bytes) { console->text.Feed(bytes); };
         }
+        TapStandardOutput(std::move(watch), FailOutput);
         // Text is sent in few large writes: before each frame, and when the program waits. The
         // buffer is given: without one, glibc takes the device's block size (1 KiB for a
         // terminal) whatever size is asked for.
