@@ -77,11 +77,10 @@ int Presenter::SideNow(CellSize& cell) const {
 }
 
 const PixelSurface& Presenter::Picture() {
-    side_ = SideNow(cell_);
     if (side_ >= PixelSurface::kWidth) {
         return surface_;
     }
-    FitPicture(surface_, std::max(side_, 1), fitted_);
+    FitPicture(surface_, side_, fitted_);
     return fitted_;
 }
 
@@ -142,12 +141,13 @@ void Presenter::SendFrame(bool whole) {
         Send();
         return;
     }
-    const PixelSurface& picture = Picture();
+    side_ = SideNow(cell_);
     whole = whole || side_ != shownSide_;
     if (side_ <= 0 || !cell_.Known() || (!whole && dirty.Empty())) {
         Send(); // nothing of the picture: the window has no room for it, or nothing changed
         return;
     }
+    const PixelSurface& picture = Picture();
     if (form_ == PictureForm::Kitty) {
         AppendKitty(picture);
     } else {
@@ -215,11 +215,13 @@ void Presenter::AppendKitty(const PixelSurface& picture) {
 }
 
 void Presenter::Send() {
+    // A frame's turn is taken even with nothing to send: where no picture fits, drawing costs
+    // no more than where one does.
+    pacer_.Sent(FramePacer::Clock::now());
     if (frame_.empty()) {
         return;
     }
     output_(frame_);
-    pacer_.Sent(FramePacer::Clock::now());
     ++frames_;
     bytes_ += frame_.size();
 }

@@ -64,7 +64,8 @@ class Presenter {
   private:
     // The side of the picture the window shows now, and the size of its cells.
     int SideNow(CellSize& cell) const;
-    // The picture as the window shows it now: the surface, or the surface fitted to the window.
+    // The picture as the window shows it now (side_ > 0): the surface, or the surface fitted to
+    // the window.
     const PixelSurface& Picture();
     void SendFrame(bool whole);
     void AppendSixel(const PixelSurface& picture, PixelRect area);
