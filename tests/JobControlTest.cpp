@@ -2,7 +2,9 @@
 // foreground, started in the background, with signals the shell ignores.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -123,6 +125,40 @@ TEST_F(JobControl, InTheBackgroundWithTostopItStopsBeforeWriting) {
     EXPECT_NE(at_, kNone) << shell_.Output().substr(started);
     EXPECT_EQ(shell_.Output().find("\033[22;0t", started), kNone) << "it wrote";
     Run("kill -9 %1; stty -tostop");
+}
+
+// Gone, or a zombie nobody has reaped yet.
+bool Ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return true;
+    }
+    const std::size_t state = line.rfind(')');
+    return state == std::string::npos || line.compare(state, 3, ") Z") == 0;
+}
+
+// Hang-ups ignored (as under nohup) and the shell killed: the session is gone, and with it the
+// terminal as the program's controlling one. Nobody will type for it any more, so it ends as at a
+// hang-up, at once, with its input mode put back.
+TEST_F(JobControl, WithHangUpsIgnoredItEndsWhenTheSessionIsGone) {
+    Run("trap '' HUP");
+    StartProgramAndWaitForItsPrompt();
+    const pid_t program = shell_.Foreground();
+    ASSERT_GT(program, 0);
+    shell_.Settle(300);
+    shell_.KillShell();
+    const auto killed = std::chrono::steady_clock::now();
+    while (!Ended(program) && std::chrono::steady_clock::now() - killed < std::chrono::seconds(3)) {
+        shell_.Settle(10);
+    }
+    const auto took = std::chrono::steady_clock::now() - killed;
+    const bool ended = Ended(program);
+    ::kill(program, SIGKILL);
+    ASSERT_TRUE(ended) << "still running 3 s after its session ended";
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_EQ(shell_.Modes().c_lflag & (ICANON | ECHO), tcflag_t{ICANON | ECHO})
+        << "its input mode is still in place";
 }
 
 struct IgnoredCase {

@@ -115,16 +115,91 @@ TEST(Program, TextGoesToRedirectedOutputAndThePictureToTheTerminal) {
     EXPECT_NE(run.screen.find("\033P0;1;0q"), std::string::npos);
 }
 
-TEST(Program, WithStandardOutputClosedTheTextIsLostButNotMisplaced) {
+struct FailedOutputCase {
+    const char* name;
+    bool closed;
+    std::string path;
+    std::string reason;
+};
+
+void PrintTo(const FailedOutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramFailedOutput : public testing::TestWithParam<FailedOutputCase> {};
+
+// Text that cannot be written ends the run as command-line programs end it: one line on standard
+// error naming standard output and the reason, status 1, the terminal given back first. The text
+// never lands on the terminal instead.
+TEST_P(ProgramFailedOutput, SaysSoAndEndsWithStatus1) {
+    const FailedOutputCase& c = GetParam();
     FakeTerminal terminal;
-    terminal.stdoutClosed = true;
-    terminal.stdinFromNull = true;
+    terminal.stdoutClosed = c.closed;
+    terminal.stdoutPath = c.path;
     terminal.typed.clear();
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut) << "it went on to wait for its key";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(SameModes(run.before, run.after));
+    EXPECT_EQ(run.screen.find("u16XPos="), std::string::npos);
+    const std::size_t message = run.screen.find("kurvalina: standard output: " + c.reason + "\r\n");
+    ASSERT_NE(message, std::string::npos) << run.screen.substr(run.screen.rfind("\033\\"));
+    const std::size_t restored = run.screen.find("\033[?25h\033[23;0t");
+    EXPECT_LT(restored, message) << "cursor and title given back before the message";
+    EXPECT_EQ(run.screen.find("kurvalina:", message + 1), std::string::npos) << "said once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardOutput, ProgramFailedOutput,
+    testing::Values(FailedOutputCase{"DeviceFull", false, "/dev/full", "No space left on device"},
+                    FailedOutputCase{"Closed", true, "", "Bad file descriptor"}),
+    [](const testing::TestParamInfo<FailedOutputCase>& info) { return info.param.name; });
+
+// A reader that stops early ends the program the way it ends any program: by SIGPIPE, quietly,
+// with the terminal given back.
+TEST(Program, AReaderThatClosesThePipeEndsItQuietlyBySigpipe) {
+    FakeTerminal terminal;
+    terminal.prompt.clear();
+    terminal.typed.clear();
+    FakeTerminal::Result run = terminal.Run(
+        "/bin/bash", {"-c", kProgram + " | head -c 100 >/dev/null; echo status=${PIPESTATUS[0]}"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_NE(run.screen.find("status=" + std::to_string(128 + SIGPIPE)), std::string::npos)
+        << run.screen.substr(run.screen.rfind("\033\\"));
+    EXPECT_NE(run.screen.find("\033[?25h\033[23;0t"), std::string::npos) << "not given back";
+    EXPECT_EQ(run.screen.find("kurvalina:"), std::string::npos) << "not quiet";
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+// Resizing the window while a slow reader takes the text: not one byte is lost.
+TEST(Program, TextThroughASlowPipeSurvivesAResizeStorm) {
+    const std::string file =
+        testing::TempDir() + "kurvalina-text-" + std::to_string(::getpid()) + ".out";
+    FakeTerminal reference;
+    reference.stdoutPath = file;
+    reference.prompt.clear();
+    reference.typedEarly = "x";
+    ASSERT_EQ(reference.Run(kProgram).status, 0);
+    std::string expected;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+            expected.append(buffer, n);
+        }
+        std::fclose(f);
+    }
+    std::remove(file.c_str());
+    ASSERT_NE(expected.find(kPrompt), std::string::npos);
+
+    FakeTerminal terminal;
+    terminal.stdoutToPipe = true;
+    terminal.slowPipe = true;
+    terminal.resizeEveryMs = 3;
     FakeTerminal::Result run = terminal.Run(kProgram);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.screen.find("u16XPos="), std::string::npos);
-    EXPECT_NE(run.screen.find("\033P0;1;0q"), std::string::npos);
+    EXPECT_EQ(run.piped.size(), expected.size());
+    EXPECT_TRUE(run.piped == expected) << "the text differs from the same run into a file";
 }
 
 TEST(Program, PauseEndsAtTheEndOfStandardInput) {
@@ -169,6 +244,41 @@ TEST(Program, ALateAnswerIsNotTakenForTheKey) {
     EXPECT_EQ(run.screen.find("\033P"), std::string::npos); // no picture without an answer
     EXPECT_NE(run.screen.find(kLastStatus), std::string::npos);
 }
+
+struct SlowAnswerCase {
+    const char* name;
+    std::string answer, rest; // the rest 200 ms after the answer
+};
+
+void PrintTo(const SlowAnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramSlowAnswer : public testing::TestWithParam<SlowAnswerCase> {};
+
+// A terminal behind a slow link answers 0.7 s late, after the program has stopped waiting for
+// it: a sequence begun is never taken for the key while the answer may still come, and nothing
+// of the answer reaches the shell. The key typed a second later ends the pause.
+TEST_P(ProgramSlowAnswer, IsNotTakenForTheKey) {
+    FakeTerminal terminal;
+    terminal.attributesReply = GetParam().answer;
+    terminal.answerRest = GetParam().rest;
+    terminal.answerDelayMs = 700;
+    terminal.answerRestDelayMs = 200;
+    terminal.typingDelayMs = 1500;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.typedBeforeExit, 1) << "it ended before the key";
+    EXPECT_EQ(run.leftForShell, "");
+    EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, ProgramSlowAnswer,
+    testing::Values(SlowAnswerCase{"SplitAfterItsCsi", "\033[", "4;480;800t\033[?62;4c"},
+                    SlowAnswerCase{"CutShort", "\033[?62;4;22", ""}),
+    [](const testing::TestParamInfo<SlowAnswerCase>& info) { return info.param.name; });
 
 TEST(Program, KeysTypedWhileTheTerminalIsAskedWaitForThePause) {
     FakeTerminal terminal;
@@ -323,6 +433,10 @@ TEST_P(ProgramStalled, EndsOnTheSignalWhileTheTerminalTakesNoOutput) {
     EXPECT_GE(run.msSignalToEnd, 0) << "still running " << FakeTerminal::kStallEndMs << " ms on";
     EXPECT_LT(run.msSignalToEnd, 1000);
     EXPECT_TRUE(SameModes(run.before, run.after));
+    // Once the terminal reads again: the image cut short ended, colours, cursor and title back.
+    ASSERT_NE(run.stalledAt, std::string::npos);
+    const std::size_t given = run.screen.find("\033\\\033[0m\033[?25h\033[23;0t", run.stalledAt);
+    EXPECT_NE(given, std::string::npos) << "the terminal was not given back";
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileDrawing, ProgramStalled,

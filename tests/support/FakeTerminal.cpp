@@ -1,5 +1,6 @@
 #include "FakeTerminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -50,10 +51,10 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
-// Reads what is available; false once the other side is gone.
-bool Drain(int fd, std::string& into) {
+// Reads what is available, up to `most` bytes; false once the other side is gone.
+bool Drain(int fd, std::string& into, std::size_t most = 65536) {
     char buffer[65536];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::read(fd, buffer, std::min(most, sizeof buffer));
     if (n > 0) {
         into.append(buffer, static_cast<std::size_t>(n));
         return true;
@@ -74,6 +75,7 @@ bool Drain(int fd, std::string& into) {
 } // namespace
 
 void FakeTerminal::Stall(pid_t child, int& raw, bool& exited, Result& result) const {
+    result.stalledAt = result.screen.size();
     ::poll(nullptr, 0, kStallMs);
     result.wasBlocked = WaitsToWriteTo(child) >= 0;
     if (signalWhenStalled == 0) {
@@ -124,6 +126,11 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
         int null = ::open("/dev/null", O_RDONLY);
         ::dup2(stdinFromNull ? null : slave, STDIN_FILENO);
         ::dup2(stdoutToPipe ? pipeFds[1] : slave, STDOUT_FILENO);
+        if (!stdoutPath.empty()) {
+            const int file = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(file, STDOUT_FILENO);
+            ::close(file);
+        }
         ::dup2(slave, STDERR_FILENO);
         if (stdoutClosed) {
             ::close(STDOUT_FILENO);
@@ -161,19 +168,33 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
 
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::milliseconds(timeoutMs);
-    bool answered = false, exited = false, stalled = false;
+    bool answered = false, exited = false, stalled = false, restAnswered = answerRest.empty();
     auto answerAt = std::chrono::steady_clock::time_point::max();
+    auto nextPipeRead = start, nextResize = start + std::chrono::milliseconds(resizeEveryMs);
+    bool resized = false;
     std::size_t nextTyped = 0;
     auto nextTypingAt = std::chrono::steady_clock::time_point::max();
     int raw = 0;
     while (true) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {stdoutToPipe ? pipeFds[0] : -1, POLLIN, 0}};
-        ::poll(fds, 2, 20);
+        // A slow reader is not woken by the pipe: it reads on its own time.
+        pollfd fds[2] = {{master, POLLIN, 0},
+                         {stdoutToPipe && !slowPipe ? pipeFds[0] : -1, POLLIN, 0}};
+        ::poll(fds, 2, slowPipe || resizeEveryMs > 0 ? 2 : 20);
         bool alive = Drain(master, result.screen);
-        if (stdoutToPipe) {
-            Drain(pipeFds[0], result.piped);
-        }
         const auto now = std::chrono::steady_clock::now();
+        if (stdoutToPipe && now >= nextPipeRead) {
+            Drain(pipeFds[0], result.piped, slowPipe ? kSlowPipeChunk : 65536);
+            if (slowPipe) {
+                nextPipeRead = now + std::chrono::milliseconds(kSlowPipeGapMs);
+            }
+        }
+        if (resizeEveryMs > 0 && now >= nextResize) {
+            winsize next = size;
+            next.ws_row -= resized ? 0 : 1;
+            resized = !resized;
+            ::ioctl(master, TIOCSWINSZ, &next); // the foreground group gets SIGWINCH
+            nextResize = now + std::chrono::milliseconds(resizeEveryMs);
+        }
         if (answerAt == std::chrono::steady_clock::time_point::max() &&
             result.screen.find("\033[c") != std::string::npos) {
             answerAt = now + std::chrono::milliseconds(answerDelayMs);
@@ -185,6 +206,11 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
             answered = true;
             WriteAll(master, kittyReply + cellSizeReply + attributesReply);
         }
+        if (answered && !restAnswered &&
+            now >= answerAt + std::chrono::milliseconds(answerRestDelayMs)) {
+            restAnswered = true;
+            WriteAll(master, answerRest);
+        }
         if (!stalled && !stallAfter.empty() &&
             result.screen.find(stallAfter) != std::string::npos) {
             stalled = true;
@@ -193,7 +219,7 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
         const std::string& text = stdoutToPipe ? result.piped : result.screen;
         if (nextTypingAt == std::chrono::steady_clock::time_point::max() && !prompt.empty() &&
             text.find(prompt) != std::string::npos) {
-            nextTypingAt = now;
+            nextTypingAt = now + std::chrono::milliseconds(typingDelayMs);
             result.msToPrompt = std::chrono::duration<double, std::milli>(now - start).count();
             if (signalAtPrompt != 0) {
                 ::kill(child, signalAtPrompt);
@@ -246,6 +272,11 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
                 std::this_thread::sleep_until(answerAt);
                 WriteAll(master, kittyReply + cellSizeReply + attributesReply);
                 answered = true;
+            }
+            if (answered && !restAnswered) {
+                std::this_thread::sleep_until(answerAt +
+                                              std::chrono::milliseconds(answerRestDelayMs));
+                WriteAll(master, answerRest);
             }
             pollfd pfd{master, POLLIN, 0};
             while (alive && ::poll(&pfd, 1, 50) > 0) {

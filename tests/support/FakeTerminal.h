@@ -24,6 +24,8 @@ struct FakeTerminal {
     // typing then starts kTypingGapMs later.
     std::string prompt = "Press any key to continue . . .";
     std::vector<std::string> typed{"x"};
+    // The first of `typed` goes in this long after the prompt was seen.
+    int typingDelayMs = 0;
     int signalAtPrompt = 0;
     winsize resizeAtPrompt{};
     // Set to be ignored when the program starts, as a shell does for a background job.
@@ -41,6 +43,9 @@ struct FakeTerminal {
     // The answers go out this long after the queries were seen, and later than the program waits
     // for them when it is more than that.
     int answerDelayMs = 0;
+    // Sent this much later than the answers above, as over a link that splits them.
+    std::string answerRest;
+    int answerRestDelayMs = 0;
     // Once this text has been seen, the terminal takes no more output (a frozen emulator, a
     // stalled link); after kStallMs the program gets signalWhenStalled, and the terminal reads
     // again once the program has ended or kStallEndMs have passed.
@@ -48,8 +53,17 @@ struct FakeTerminal {
     int signalWhenStalled = 0;
     static constexpr int kStallMs = 500;
     static constexpr int kStallEndMs = 3000;
-    // Standard output goes to a pipe instead of the terminal.
+    // Standard output goes to a pipe instead of the terminal; with slowPipe set, its reader
+    // takes kSlowPipeChunk bytes every kSlowPipeGapMs.
     bool stdoutToPipe = false;
+    bool slowPipe = false;
+    static constexpr int kSlowPipeChunk = 2048;
+    static constexpr int kSlowPipeGapMs = 10;
+    // Standard output goes to this file instead of the terminal.
+    std::string stdoutPath;
+    // While the program runs, the window's size changes every this many milliseconds, between
+    // `size` and one row less (0: never).
+    int resizeEveryMs = 0;
     // Standard output is closed.
     bool stdoutClosed = false;
     // Standard input comes from /dev/null instead of the terminal.
@@ -70,10 +84,11 @@ struct FakeTerminal {
         double msToPrompt = -1;    // from the start until the prompt had arrived
         double msSignalToEnd = -1; // from signalWhenStalled until the program had ended
         bool wasBlocked = false;   // the program was waiting for the stalled terminal then
-        long peakKb = 0;           // the program's peak resident memory
-        std::string screen;        // what reached the terminal
-        std::string piped;         // standard output when stdoutToPipe
-        std::string leftForShell;  // input the program never read, as the shell gets it
+        std::size_t stalledAt = std::string::npos; // bytes of `screen` when the terminal stalled
+        long peakKb = 0;                           // the program's peak resident memory
+        std::string screen;                        // what reached the terminal
+        std::string piped;                         // standard output when stdoutToPipe
+        std::string leftForShell; // input the program never read, as the shell gets it
         std::size_t resizedAt = std::string::npos; // bytes of `screen` before the resize
         // Bytes of `screen` when the program had stopped at the prompt, and the modes then.
         std::size_t stoppedAt = std::string::npos;

@@ -133,3 +133,12 @@ termios ShellTerminal::Modes() const {
 pid_t ShellTerminal::Foreground() const {
     return ::tcgetpgrp(master_);
 }
+
+void ShellTerminal::KillShell() {
+    if (shell_ > 0) {
+        ::kill(shell_, SIGKILL);
+        int raw = 0;
+        ::waitpid(shell_, &raw, 0);
+        shell_ = 0;
+    }
+}

@@ -29,6 +29,8 @@ class ShellTerminal {
     termios Modes() const;
     // The terminal's foreground process group.
     pid_t Foreground() const;
+    // The shell, the session's leader, is killed; its jobs are left to themselves.
+    void KillShell();
 
     static constexpr const char* kPrompt = "\n$ ";
 
