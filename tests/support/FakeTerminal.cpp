@@ -263,6 +263,8 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
             // It ended while the terminal stalled.
         } else if (::wait4(child, &raw, WNOHANG, &usage) == child) {
             result.peakKb = usage.ru_maxrss;
+            result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
             exited = true;
         }
         if (exited) {

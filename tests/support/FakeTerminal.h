@@ -86,6 +86,7 @@ struct FakeTerminal {
         bool wasBlocked = false;   // the program was waiting for the stalled terminal then
         std::size_t stalledAt = std::string::npos; // bytes of `screen` when the terminal stalled
         long peakKb = 0;                           // the program's peak resident memory
+        double cpuMs = -1;                         // the program's processor time, user and system
         std::string screen;                        // what reached the terminal
         std::string piped;                         // standard output when stdoutToPipe
         std::string leftForShell; // input the program never read, as the shell gets it
