@@ -32,7 +32,11 @@ class PresenterTest : public testing::Test {
         text_.Resize(size_.columns, size_.rows);
         presenter_ = std::make_unique<Presenter>(
             form, TerminalCaps{}, surface_, text_,
-            [this](std::string_view bytes) { sent_ += bytes; }, [this] { return size_; });
+            [this](std::string_view bytes) { sent_ += bytes; },
+            [this] {
+                ++sizeAsked_;
+                return size_;
+            });
     }
 
     // Text the program prints: it reaches the terminal in order with the frames.
@@ -71,9 +75,28 @@ class PresenterTest : public testing::Test {
     PixelSurface surface_;
     TextCells text_;
     WindowSize size_ = Cells(80, 24);
+    int sizeAsked_ = 0;
     std::string sent_;
     std::unique_ptr<Presenter> presenter_;
 };
+
+// Where no picture fits, drawing costs nothing: frames keep their pace, so the picture is not
+// fitted again (nor the window looked at) for every pixel, and nothing is sent.
+TEST_F(PresenterTest, InAOneRowWindowDrawingKeepsThePaceAndSendsNothing) {
+    for (const PictureForm form : {PictureForm::Sixel, PictureForm::Kitty}) {
+        size_ = Cells(80, 1);
+        Start(form);
+        presenter_->Cleared();
+        Sent();
+        sizeAsked_ = 0;
+        for (int i = 0; i < 2000; ++i) {
+            surface_.Set(i % 700, i / 7, 0xFFFFFF);
+            presenter_->Changed();
+        }
+        EXPECT_EQ(Sent(), "");
+        EXPECT_LT(sizeAsked_, 100) << "a frame tried for every pixel";
+    }
+}
 
 TEST_F(PresenterTest, ClearedScreenGetsTheWholeFittedPictureBlackAboveTheLastRow) {
     Start(PictureForm::Sixel);

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypedKeys, testing::ValuesIn(kKeys),
                          });
 
 TEST(Replies, AnUnfinishedReplyIsPendingAndNeverAKey) {
-    for (const std::string cut : {"\033_Gi=31;O", "\033P>|XTerm(3", "\033]11;rgb:0/0/0\033"}) {
+    for (const std::string cut :
+         {"\033_Gi=31;O", "\033P>|XTerm(3", "\033]11;rgb:0/0/0\033", "\033[?62;4;22"}) {
         TerminalCaps caps;
         Keys keys;
         ReplyReader reader;
