@@ -287,6 +287,11 @@ void TextCells::Mark(int row, int column, bool written) {
 }
 
 void TextCells::Erase(int row, int from, int to) {
+    // Only cells written so far can become blank: a wide window's empty rows cost nothing.
+    if (row < 0 || static_cast<std::size_t>(row) >= cells_.size()) {
+        return;
+    }
+    to = std::min(to, static_cast<int>(cells_[row].size()));
     for (int column = std::max(from, 0); column < to; ++column) {
         Mark(row, column, false);
     }
