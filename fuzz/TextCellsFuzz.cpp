@@ -24,9 +24,10 @@ void Check(bool promise) {
 }
 
 void CheckCursor(const TextCells& cells, int columns, int rows) {
-    // A size the tracker does not take leaves its own (80 × 24 at first).
-    const int maxColumns = columns > 0 ? std::min(columns, 4096) : 80;
-    const int maxRows = rows > 0 ? std::min(rows, 4096) : 24;
+    // A size the tracker does not take (either side 0) leaves its own: 80 × 24 at first.
+    const bool taken = columns > 0 && rows > 0;
+    const int maxColumns = taken ? std::min(columns, 4096) : 80;
+    const int maxRows = taken ? std::min(rows, 4096) : 24;
     Check(cells.CursorColumn() >= 0 && cells.CursorColumn() < maxColumns);
     Check(cells.CursorRow() >= 0 && cells.CursorRow() < maxRows);
 }
