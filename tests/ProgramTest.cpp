@@ -479,10 +479,10 @@ TEST(Program, InTheBackgroundWithoutTostopItDrawsAsksNothingAndStopsAtThePause) 
     EXPECT_TRUE(SameModes(run.before, run.after));
 }
 
-// Ctrl-Z at the prompt: the terminal goes back to the shell as it was (colours, cursor, title),
-// and the program takes it again when it goes on. Here no shell controls the job, so it is not
-// actually stopped (that is what SIGSTOP above checks): it gives back and takes again at once,
-// and the pause still takes its key.
+// Ctrl-Z at the prompt: the terminal goes back to the shell as it was (colours, cursor, title,
+// window size), and the program takes it again when it goes on. Here no shell controls the job,
+// so it is not actually stopped (that is what SIGSTOP above checks): it gives back and takes
+// again at once, and the pause still takes its key.
 TEST(Program, CtrlZGivesTheTerminalBackAndTakesItAgain) {
     FakeTerminal terminal;
     terminal.suspendAtPrompt = true;
@@ -492,13 +492,82 @@ TEST(Program, CtrlZGivesTheTerminalBackAndTakesItAgain) {
     EXPECT_EQ(run.status, 0);
     const std::size_t prompt = run.screen.find(kPrompt);
     ASSERT_NE(prompt, std::string::npos);
-    const std::size_t given = run.screen.find("\033[0m\033[23;0t", prompt);
-    ASSERT_NE(given, std::string::npos) << "colours and title given back";
-    const std::size_t taken = run.screen.find(
-        "\033[22;0t\033]2;Kurvalina\033\\\033[0m\033[38;2;192;192;192;48;2;0;0;0m", given);
-    EXPECT_NE(taken, std::string::npos) << "title and colours taken again";
+    const std::size_t given = run.screen.find("\033[0m\033[23;0t\033[8;57;122t", prompt);
+    ASSERT_NE(given, std::string::npos) << "colours, title and window size given back";
+    const std::size_t taken =
+        run.screen.find("\033[22;0t\033]2;Kurvalina\033\\\033[0m\033[38;2;192;192;192;48;2;0;0;0m"
+                        "\033[3;100;10t\033[8;58;123t",
+                        given);
+    EXPECT_NE(taken, std::string::npos) << "title, colours and window size taken again";
     EXPECT_TRUE(SameModes(run.before, run.after));
 }
+
+} // namespace
+
+namespace {
+
+struct WindowCase {
+    const char* name;
+    winsize size;
+    std::string screenReply; // sent with the other answers
+    int signalAtPrompt;
+    std::string request, giveBack; // giveBack empty: no size asked for at all
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramWindow : public testing::TestWithParam<WindowCase> {};
+
+// The window is asked to grow to 734 × 742 pixels, never past the screen, and is asked for as it
+// was found on the way out, however the program ends.
+TEST_P(ProgramWindow, GrowsWithinTheScreenAndIsGivenBackAtTheEnd) {
+    const WindowCase& c = GetParam();
+    FakeTerminal terminal;
+    terminal.size = c.size;
+    terminal.cellSizeReply = c.screenReply;
+    terminal.signalAtPrompt = c.signalAtPrompt;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, c.signalAtPrompt == 0 ? 0 : 128 + c.signalAtPrompt);
+    const std::string& out = run.screen;
+    const std::size_t move = out.find("\033[3;100;10t");
+    ASSERT_NE(move, std::string::npos);
+    EXPECT_EQ(out.find(c.request, move), move) << out.substr(move, 30);
+    const std::size_t prompt = out.find(kPrompt);
+    ASSERT_NE(prompt, std::string::npos);
+    if (c.giveBack.empty()) {
+        EXPECT_EQ(out.find("\033[8;"), std::string::npos);
+    } else {
+        EXPECT_EQ(Count(out.substr(prompt), c.giveBack), 1u);
+    }
+}
+
+constexpr winsize kFound{57, 122, 122 * 6, 57 * 13};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ProgramWindow,
+    testing::Values(
+        WindowCase{"KeyEndsIt", kFound, "", 0, "\033[3;100;10t\033[8;58;123t", "\033[8;57;122t"},
+        WindowCase{"Terminated", kFound, "", SIGTERM, "\033[3;100;10t\033[8;58;123t",
+                   "\033[8;57;122t"},
+        WindowCase{"HungUp", kFound, "", SIGHUP, "\033[3;100;10t\033[8;58;123t", "\033[8;57;122t"},
+        // 768 − 10 leaves 58 rows of 13 pixels, less the window's frame.
+        WindowCase{"OnASmallScreen",
+                   {24, 80, 80 * 6, 24 * 13},
+                   "\033[5;768;1366t",
+                   0,
+                   "\033[3;100;10t\033[8;50;123t",
+                   "\033[8;24;80t"},
+        WindowCase{"OnAScreenInCells",
+                   {24, 80, 80 * 6, 24 * 13},
+                   "\033[9;59;227t",
+                   0,
+                   "\033[3;100;10t\033[8;50;123t",
+                   "\033[8;24;80t"},
+        WindowCase{"BigEnoughAlready", {60, 130, 130 * 6, 60 * 13}, "", 0, "\033[3;100;10t", ""}),
+    [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 } // namespace
 

@@ -102,6 +102,49 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, Replies, testing::ValuesIn(kReplies),
                              return info.param.name;
                          });
 
+// The window's and the screen's sizes and the window's place, as the terminals answer them.
+struct WindowReplyCase {
+    const char* name;
+    std::string input;
+    int areaColumns, areaRows, windowX, windowY, screenWidth, screenHeight, screenColumns,
+        screenRows;
+};
+
+const WindowReplyCase kWindowReplies[] = {
+    {"Xterm",
+     "\033[3;100;10t\033[4;312;480t\033[5;768;1366t\033[8;24;80t\033[9;59;227t\033[6;13;6t"
+     "\033[?64;1;2;6;9;15;16;17;18;21;22;28c",
+     80, 24, 100, 10, 1366, 768, 227, 59},
+    {"Vte", "\033[3;0;0t\033[4;552;800t\033[8;24;80t\033[9;33;136t\033[?65;1;9c", 80, 24, 0, 0, 0,
+     0, 136, 33},
+    {"Urxvt", "\033[3;0;0t\033[4;316;496t\033[8;24;80t\033[9;24;80t\033[?1;2c", 80, 24, 0, 0, 0, 0,
+     80, 24},
+    {"NegativeOrMissingPlaceIgnored", "\033[3;-5;7t\033[3;;7t\033[5;0;1366t\033[?62c", 0, 0, -1, -1,
+     0, 0, 0, 0},
+};
+
+class WindowReplies : public testing::TestWithParam<WindowReplyCase> {};
+
+TEST_P(WindowReplies, AreReadAsTheSizesAndPlaceTheyName) {
+    const WindowReplyCase& c = GetParam();
+    const ParsedInput parsed = ParseTerminalInput(c.input);
+    EXPECT_TRUE(parsed.caps.answered);
+    EXPECT_EQ(parsed.keys, Keys{});
+    EXPECT_EQ(parsed.caps.areaColumns, c.areaColumns);
+    EXPECT_EQ(parsed.caps.areaRows, c.areaRows);
+    EXPECT_EQ(parsed.caps.windowX, c.windowX);
+    EXPECT_EQ(parsed.caps.windowY, c.windowY);
+    EXPECT_EQ(parsed.caps.screenWidth, c.screenWidth);
+    EXPECT_EQ(parsed.caps.screenHeight, c.screenHeight);
+    EXPECT_EQ(parsed.caps.screenColumns, c.screenColumns);
+    EXPECT_EQ(parsed.caps.screenRows, c.screenRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealTerminals, WindowReplies, testing::ValuesIn(kWindowReplies),
+                         [](const testing::TestParamInfo<WindowReplyCase>& info) {
+                             return info.param.name;
+                         });
+
 struct KeyCase {
     const char* name;
     std::string input;

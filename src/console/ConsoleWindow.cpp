@@ -12,6 +12,7 @@
 #include "OutputTap.h"
 #include "Terminal.h"
 #include "TextCells.h"
+#include "WindowRequest.h"
 
 namespace {
 
@@ -190,16 +191,13 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
     // some terminals (VTE) swap width and height of a size in pixels. Konsole takes a size in
     // cells for its screen but keeps its window, so the top of the screen, picture and all, ends
     // up out of view: it is asked in pixels, which it ignores.
-    std::string request = "\033[3;" + std::to_string(x) + ';' + std::to_string(y) + 't';
-    const CellSize cell = CellSizeOf(hWnd->caps, hWnd->terminal->Size());
-    if (cell.Known() && std::getenv("KONSOLE_VERSION") == nullptr) {
-        const int rows = (height + cell.height - 1) / cell.height;
-        const int columns = (width + cell.width - 1) / cell.width;
-        request += "\033[8;" + std::to_string(rows) + ';' + std::to_string(columns) + 't';
-    } else {
-        request += "\033[4;" + std::to_string(height) + ';' + std::to_string(width) + 't';
+    Terminal& terminal = *hWnd->terminal;
+    const WindowRequest plan = PlanWindow(FindWindow(hWnd->caps, terminal.Size()), x, y, width,
+                                          height, std::getenv("KONSOLE_VERSION") != nullptr);
+    hWnd->Send(plan.request);
+    if (!plan.giveBack.empty()) {
+        terminal.NoteWindowChanged(plan.request, plan.giveBack);
     }
-    hWnd->Send(request);
     return TRUE;
 }
 

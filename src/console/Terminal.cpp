@@ -301,6 +301,15 @@ void Terminal::NoteColoursSet(std::string_view colours) {
     UpdateRestoreText();
 }
 
+void Terminal::NoteWindowChanged(std::string_view request, std::string_view giveBack) {
+    if (!windowChanged_) {
+        windowGiveBack_ = giveBack;
+    }
+    windowChanged_ = true;
+    windowRequest_ = request;
+    UpdateRestoreText();
+}
+
 void Terminal::UpdateRestoreText() {
     std::string text = settlePicture_;
     if (cursorHidden_ || coloursSet_) {
@@ -313,6 +322,9 @@ void Terminal::UpdateRestoreText() {
     }
     if (titlePushed_) {
         text += "\033[23;0t"; // back to the title we found
+    }
+    if (windowChanged_) {
+        text += windowGiveBack_;
     }
     text.resize(std::min(text.size(), restoreBytes_.size()));
     std::memcpy(restoreBytes_.data(), text.data(), text.size());
@@ -330,6 +342,9 @@ void Terminal::UpdateRestoreText() {
     }
     if (cursorHidden_) {
         again += "\033[?25l";
+    }
+    if (windowChanged_) {
+        again += windowRequest_;
     }
     if (again.size() > resumeBytes_.size()) {
         again.clear(); // never a part of a sequence
@@ -398,6 +413,7 @@ void Terminal::Restore() {
     cursorHidden_ = false;
     titlePushed_ = false;
     coloursSet_ = false;
+    windowChanged_ = false;
     // A terminal no longer our controlling one has no foreground for us to wait for.
     if (modeChanged_ && (InForeground() || !Controlling())) {
         if (input_.AnswerOutstanding()) {

@@ -59,18 +59,21 @@ class Terminal : private TerminalDevice {
     void NoteTitlePushed();
     void NoteTitle(std::string_view title);        // the text of the title set
     void NoteColoursSet(std::string_view colours); // the sequence that set them
+    // The window was asked to change with `request`; `giveBack` asks for it as it was found. The
+    // first size found is the one given back.
+    void NoteWindowChanged(std::string_view request, std::string_view giveBack);
     // Sent first when the terminal is restored: what leaves a picture on screen fit for the
     // shell's text that follows.
     void NoteSettlePicture(std::string_view bytes);
     bool TitlePushed() const { return titlePushed_; }
     // Gives the terminal back while the program is stopped (Ctrl-Z), and takes it again when it
-    // is continued in the foreground: input mode, cursor, colours and title. Safe to call from a
-    // signal handler.
+    // is continued in the foreground: input mode, cursor, colours, title and window size. Safe to
+    // call from a signal handler.
     void Suspend();
     void Resume();
-    // Puts back input mode, cursor, colours and title. Safe to call more than once and from a
-    // signal handler: it never waits long for a terminal that takes no output, but drops what
-    // that terminal has not read yet so the restoring bytes still reach it.
+    // Puts back input mode, cursor, colours, title and window size. Safe to call more than once
+    // and from a signal handler: it never waits long for a terminal that takes no output, but
+    // drops what that terminal has not read yet so the restoring bytes still reach it.
     void Restore();
     // The program ends: answers still on their way are read first (for at most `wait`) so none
     // reaches the shell, then the terminal is restored, and the keys typed ahead that the program
@@ -100,16 +103,17 @@ class Terminal : private TerminalDevice {
     bool cursorHidden_ = false;
     bool titlePushed_ = false;
     bool coloursSet_ = false;
-    std::string title_, colours_;
+    bool windowChanged_ = false;
+    std::string title_, colours_, windowRequest_, windowGiveBack_;
     volatile sig_atomic_t suspended_ = 0;
     volatile sig_atomic_t stops_ = 0; // how often given back so far
     volatile sig_atomic_t outputLost_ = 0;
     // What Restore() writes, kept ready in plain memory so a signal handler can send it.
     std::string settlePicture_;
-    std::array<char, 128> restoreBytes_{};
+    std::array<char, 192> restoreBytes_{};
     std::size_t restoreSize_ = 0;
     // What Resume() writes, kept ready the same way.
-    std::array<char, 256> resumeBytes_{};
+    std::array<char, 320> resumeBytes_{};
     std::size_t resumeSize_ = 0;
     TerminalInput input_{*this};
 };

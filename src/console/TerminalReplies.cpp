@@ -258,13 +258,33 @@ bool ReplyReader::ApplyAnswer(std::string_view body, TerminalCaps& caps) {
     }
     if (final == 't') {
         std::vector<int> p = Parameters(body);
-        if (p.size() == 3 && p[1] > 0 && p[2] > 0) {
-            if (p[0] == 6) {
-                caps.cellHeight = p[1];
-                caps.cellWidth = p[2];
-            } else if (p[0] == 4) {
-                caps.areaHeight = p[1];
-                caps.areaWidth = p[2];
+        if (p.size() == 3 && p[0] == 3 && p[1] >= 0 && p[2] >= 0) {
+            caps.windowX = p[1];
+            caps.windowY = p[2];
+        } else if (p.size() == 3 && p[1] > 0 && p[2] > 0) {
+            // Height before width, rows before columns.
+            auto set = [&p](int& width, int& height) {
+                height = p[1];
+                width = p[2];
+            };
+            switch (p[0]) {
+            case 4:
+                set(caps.areaWidth, caps.areaHeight);
+                break;
+            case 5:
+                set(caps.screenWidth, caps.screenHeight);
+                break;
+            case 6:
+                set(caps.cellWidth, caps.cellHeight);
+                break;
+            case 8:
+                set(caps.areaColumns, caps.areaRows);
+                break;
+            case 9:
+                set(caps.screenColumns, caps.screenRows);
+                break;
+            default:
+                break;
             }
         }
         return true;

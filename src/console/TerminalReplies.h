@@ -5,10 +5,12 @@
 #include <string_view>
 #include <vector>
 
-// Asked in one write: the kitty graphics query, the cell size and the text area in pixels, and the
-// primary device attributes last. Every terminal answers the last one, so its answer ends the wait.
+// Asked in one write: the kitty graphics query, the cell size, the text area in pixels and in
+// cells, the window's place, the screen in pixels and in cells, and the primary device attributes
+// last. Every terminal answers the last one, so its answer ends the wait.
 inline constexpr std::string_view kCapabilityQueries =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[14t\033[c";
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[14t\033[18t\033[13t\033[15t\033[19t"
+    "\033[c";
 
 // What the terminal told us about itself. Sizes are 0 where it said nothing.
 struct TerminalCaps {
@@ -19,6 +21,14 @@ struct TerminalCaps {
     int cellHeight = 0;
     int areaWidth = 0; // text area in pixels, from CSI 4;height;width t
     int areaHeight = 0;
+    int areaColumns = 0; // text area in cells, from CSI 8;rows;columns t
+    int areaRows = 0;
+    int windowX = -1; // the window's top-left corner on the screen, from CSI 3;x;y t
+    int windowY = -1;
+    int screenWidth = 0; // the screen in pixels, from CSI 5;height;width t
+    int screenHeight = 0;
+    int screenColumns = 0; // the screen in cells, from CSI 9;rows;columns t
+    int screenRows = 0;
 };
 
 // Splits the bytes read from a terminal into its replies and the user's keys. Pure: no I/O, and
