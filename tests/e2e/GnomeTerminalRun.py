@@ -176,6 +176,8 @@ class GnomeTerminalRun(base.TerminalRun):
     tools = ["Xvfb", "dbus-daemon", "/usr/libexec/gnome-terminal-server", "gnome-terminal",
              "/usr/bin/python3", "xdotool", "xwininfo", "import"]
     blanks_kept = True  # the accessible text keeps written blanks at the ends of lines
+    gives_size_back = True
+    server_name = "gnome-terminal-server"  # the process at-spi names the application after
 
     def start(self, command):
         self.fresh_home()
@@ -215,8 +217,14 @@ class GnomeTerminalRun(base.TerminalRun):
     def bell_rang(self):
         return bell_recorded(self)
 
+    def command_output_shown(self, lines, command, output):
+        """Once the window has been given its columns back, VTE 0.70's accessible text joins a
+        command's output to the line it was typed on (the screen itself shows them apart)."""
+        return super().command_output_shown(lines, command, output) or any(
+            line.startswith(base.SHELL_PROMPT + command + output) for line in lines)
+
     def accessible(self):
-        return read_accessible(self, "gnome-terminal-server")
+        return read_accessible(self, self.server_name)
 
     def text_area(self):
         """The cells' area: the widget less VTE's padding of one pixel on each side."""
@@ -278,15 +286,20 @@ class GnomeTerminalRun(base.TerminalRun):
                                   (area[2] >= 734 and area[3] >= 742)),
             "gnome-terminal: the text area is at least 734 x 742 or as it was %r, it is %r" %
             (before, area))
+        self.check_braille()
+
+    def check_braille(self):
+        """The braille picture fitted to the cells the window has now."""
+        area = self.text_area()
         size = self.cells()
-        self.checks.note("gnome-terminal: %r cells, text area %r" % (size, area))
+        self.checks.note("%s: %r cells, text area %r" % (self.name, size, area))
         if not size:
             return
         try:
             top, expected = self.expected_cells(*size)
         except (OSError, subprocess.SubprocessError, ValueError) as error:
-            self.checks.expect(False, "gnome-terminal: no expected braille picture for %d x %d "
-                               "cells: %s" % (size + (error,)))
+            self.checks.expect(False, "%s: no expected braille picture for %d x %d cells: %s" %
+                               ((self.name,) + size + (error,)))
             return
         self.picture_top, self.picture_rows = top, expected
         found = []
@@ -304,9 +317,9 @@ class GnomeTerminalRun(base.TerminalRun):
         wrong = [(r + top, c) for r, (want, have) in enumerate(zip(expected, found))
                  for c in range(len(want)) if c >= len(have) or have[c] != want[c]]
         self.checks.expect(
-            matched, "gnome-terminal: the braille picture from row %d equals the expected %d rows "
-            "for %d x %d cells: %d cells differ (row, column) %r, %d rows found" %
-            ((top + 1, len(expected)) + size + (len(wrong), wrong[:5], len(found))))
+            matched, "%s: the braille picture from row %d equals the expected %d rows for %d x %d "
+            "cells: %d cells differ (row, column) %r, %d rows found" %
+            ((self.name, top + 1, len(expected)) + size + (len(wrong), wrong[:5], len(found))))
 
     def picture_wrong(self, shot, expected, covered):
         """Pixels of blank braille cells that are not black: the picture's ground."""

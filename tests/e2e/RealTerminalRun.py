@@ -20,6 +20,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -337,12 +338,57 @@ def cursor_shown(shot, origin, cell, row, col):
     return painted >= 0.9 * cw * ch
 
 
+class WindowSizes:
+    """The terminal's top-level window watched from the start of the program to its end: never
+    narrower or shorter than it was found, and as found again once the program has ended."""
+
+    def __init__(self, terminal):
+        self.terminal = terminal
+        self.before = terminal.window_geometry()
+        if self.before is None:
+            raise RuntimeError("the %s window's size is unknown" % terminal.name)
+        self.seen = []
+        self.done = threading.Event()
+        self.watcher = threading.Thread(target=self.watch, daemon=True)
+        self.watcher.start()
+
+    def watch(self):
+        while not self.done.wait(0.2):
+            geometry = self.terminal.window_geometry()
+            if geometry:
+                self.seen.append(geometry)
+
+    def check_given_back(self, checks):
+        name = self.terminal.name
+        found = self.before[2:]
+        after = wait_for(lambda: (lambda g: g if g and g[2:] == found else None)(
+            self.terminal.window_geometry()), STEP_TIMEOUT)
+        self.done.set()
+        self.watcher.join()
+        now = self.terminal.window_geometry()
+        checks.expect(after is not None, "%s: the window's size after the run is %r as found, "
+                      "it is %r" % (name, found, now and now[2:]))
+        sizes = [g[2:] for g in self.seen] + ([now[2:]] if now else [])
+        smaller = [s for s in sizes if s[0] < found[0] or s[1] < found[1]]
+        checks.expect(sizes and not smaller,
+                      "%s: the window is never narrower or shorter than %r: %d of %d looks "
+                      "found it smaller, e.g. %r" % (name, found, len(smaller), len(sizes),
+                                                     smaller[:3]))
+        largest = max(sizes, key=lambda s: s[0] * s[1]) if sizes else None
+        checks.note("%s: window %r before, at most %r during the run, %r after" %
+                    (name, found, largest, now and now[2:]))
+
+
 class TerminalRun:
     """A terminal emulator on the virtual display, as the run drives and reads it."""
 
     name = ""
     tools = []
+    screen = (1280, 1024)  # the virtual display's size
     title_stack = True  # it keeps the titles pushed on a stack, so the old one can come back
+    # It honours window sizes asked for: its window must never get narrower or shorter than it
+    # was found, and must be as found again after the run.
+    gives_size_back = False
     blanks_kept = True  # whether screen_text() keeps the blanks the program wrote
 
     def __init__(self, checks, processes, out, private, env):
@@ -395,6 +441,11 @@ class TerminalRun:
 
     def check_window(self):
         pass
+
+    def command_output_shown(self, lines, command, output):
+        """Whether the screen's lines show what the command typed printed, on a line of its
+        own."""
+        return any(line.startswith(output) for line in lines)
 
     def picture_size(self):
         """T: the picture's side on screen for the text area the window has now, which leaves
@@ -455,6 +506,7 @@ class XtermRun(TerminalRun):
 
     name = "xterm"
     tools = ["Xvfb", "xterm", "xdotool", "xprop", "xwininfo", "import"]
+    gives_size_back = True
     border = 2  # the internal border, pinned at launch
     options = ["-xrm", "XTerm*allowWindowOps: true"]  # honours window moves and sizes
 
@@ -578,11 +630,12 @@ def run(terminal_class, args, checks, processes, private):
     env = dict(os.environ)
     for name in ("WINDOWID", "TMUX", "STY", "KITTY_WINDOW_ID", "KITTY_PID", "WAYLAND_DISPLAY"):
         env.pop(name, None)
-    env["DISPLAY"] = start_xvfb(processes, 1280, 1024)
+    screen_width, screen_height = terminal_class.screen
+    env["DISPLAY"] = start_xvfb(processes, screen_width, screen_height)
     checks.note("%s on display %s" % (terminal_class.name, env["DISPLAY"]))
     # Keep the pointer off the window: the focus follows it, and a focused terminal may skip
     # the urgency hint.
-    tool(env, "xdotool", "mousemove", "1279", "1023")
+    tool(env, "xdotool", "mousemove", str(screen_width - 1), str(screen_height - 1))
 
     status_path = os.path.join(out, "status")
     processes.expect_pid_file(os.path.join(out, "shell.pid"), "sh")
@@ -602,6 +655,7 @@ def run(terminal_class, args, checks, processes, private):
     terminal.measure_cell()
     checks.note("%s: cells of %d x %d pixels" % ((terminal.name,) + terminal.cell))
     started = time.monotonic()
+    sizes = WindowSizes(terminal) if terminal.gives_size_back else None
     with open(os.path.join(out, "go"), "w"):
         pass
 
@@ -685,6 +739,8 @@ def run(terminal_class, args, checks, processes, private):
                   (terminal.name, status))
     checks.note("%s: key answered %.1fs after the start" %
                 (terminal.name, time.monotonic() - started))
+    if sizes:
+        sizes.check_given_back(checks)
 
     if terminal.title_stack:
         checks.expect(wait_for(lambda: terminal.title() == TITLE_BEFORE, STEP_TIMEOUT),
@@ -706,7 +762,7 @@ def run(terminal_class, args, checks, processes, private):
 
     def command_done():
         text = terminal.screen_text()
-        return text if text and starts_a_line(text, "typed-ok") else None
+        return text if text and terminal.command_output_shown(text, command, "typed-ok") else None
 
     after = wait_for(command_done, STEP_TIMEOUT, interval=0.3) or []
     checks.expect(starts_a_line(after, SHELL_PROMPT + command),
@@ -727,7 +783,8 @@ def run(terminal_class, args, checks, processes, private):
 # subclass TerminalRun from this module.
 TERMINALS = {"xterm": XtermRun, "kitty": KittyRun, "mlterm": "MltermRun:MltermRun",
              "xterm-small": "SmallXtermRun:SmallXtermRun", "konsole": "KonsoleRun:KonsoleRun",
-             "gnome-terminal": "GnomeTerminalRun:GnomeTerminalRun"}
+             "gnome-terminal": "GnomeTerminalRun:GnomeTerminalRun",
+             "xfce4-terminal": "XfceTerminalRun:XfceTerminalRun"}
 
 
 def terminal_class_named(name):
