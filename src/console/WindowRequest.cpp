@@ -19,9 +19,10 @@ int Fitting(int wanted, int screen, int start, int frame, int unit) {
     return static_cast<int>(std::clamp(room / unit, 0L, static_cast<long>(wanted)));
 }
 
-std::string SizeSequence(char kind, int height, int width) {
-    return std::string("\033[") + kind + ';' + std::to_string(height) + ';' +
-           std::to_string(width) + 't';
+// XTWINOPS: CSI kind;first;second t.
+std::string WindowOperation(char kind, int first, int second) {
+    return std::string("\033[") + kind + ';' + std::to_string(first) + ';' +
+           std::to_string(second) + 't';
 }
 
 } // namespace
@@ -49,7 +50,7 @@ WindowFound FindWindow(const TerminalCaps& caps, const WindowSize& size) {
 WindowRequest PlanWindow(const WindowFound& found, int x, int y, int width, int height,
                          bool inPixels) {
     WindowRequest plan;
-    plan.request = SizeSequence('3', x, y);
+    plan.request = WindowOperation('3', x, y);
     const CellSize unit = inPixels ? CellSize{1, 1} : found.cell;
     const int columns = inPixels ? found.width : found.columns;
     const int rows = inPixels ? found.height : found.rows;
@@ -68,7 +69,7 @@ WindowRequest PlanWindow(const WindowFound& found, int x, int y, int width, int 
         return plan;
     }
     const char kind = inPixels ? '4' : '8';
-    plan.request += SizeSequence(kind, newRows, newColumns);
-    plan.giveBack = SizeSequence(kind, rows, columns);
+    plan.request += WindowOperation(kind, newRows, newColumns);
+    plan.giveBack = WindowOperation(kind, rows, columns);
     return plan;
 }

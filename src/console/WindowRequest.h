@@ -16,8 +16,8 @@ struct WindowFound {
     int screenWidth = 0, screenHeight = 0; // pixels; 0 where unknown
 };
 
-// The device's size where it says (it cannot be mistaken for another report), else the
-// terminal's answers.
+// The text area as the terminal device has it where it says (tmux answers CSI 18 t with rows and
+// columns swapped), else as the terminal answered; the screen in pixels, else in cells.
 WindowFound FindWindow(const TerminalCaps& caps, const WindowSize& size);
 
 struct WindowRequest {
@@ -25,10 +25,10 @@ struct WindowRequest {
     std::string giveBack; // sent when the program gives the terminal back; empty: nothing to undo
 };
 
-// Asks for the window at (x, y) with a text area that holds width × height pixels, in cells or,
-// with inPixels, in pixels. A dimension is only ever grown, and never past the screen's edge
-// where the screen's size is known; one that cannot grow is asked for as found. The size is
-// given back only where it was asked to change.
+// Asks for the window at (x, y) with a text area that holds width × height pixels, in cells
+// (CSI 8 t) or, with inPixels, in pixels (CSI 4 t). A dimension is only ever grown, and never
+// past the screen's edge where the screen's size is known; one that cannot grow is asked for as
+// found. The size is given back only where it was asked to change.
 WindowRequest PlanWindow(const WindowFound& found, int x, int y, int width, int height,
                          bool inPixels);
 
