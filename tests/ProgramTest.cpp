@@ -47,7 +47,8 @@ TEST(Program, DrawsThePictureInASixelTerminalAndEndsOnOneKey) {
     // the queries; the title set, the window moved and sized in cells (734 × 742 pixels in
     // 6 × 13 cells), light text on black from then on, screen and scrollback cleared.
     EXPECT_EQ(out.rfind("\033[22;0t", 0), 0u);
-    EXPECT_EQ(out.find(kCapabilityQueries), std::string("\033[22;0t").size());
+    EXPECT_EQ(out.find(std::string(kWindowQueries).append(kCapabilityQueries)),
+              std::string("\033[22;0t").size());
     const std::size_t title = out.find("\033]2;Kurvalina\033\\");
     const std::size_t move = out.find("\033[3;100;10t\033[8;58;123t");
     const std::size_t cls = out.find(std::string(kTextColours) + "\033[H\033[2J\033[3J");

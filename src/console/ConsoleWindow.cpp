@@ -134,7 +134,8 @@ HDC GetDC(HWND hWnd) {
     Terminal& terminal = *hWnd->terminal;
     // First of all: a terminal or multiplexer may take a query it does not know for a title.
     hWnd->PushTitle();
-    hWnd->caps = terminal.Query(kCapabilityQueries, kQueryTimeout);
+    hWnd->caps =
+        terminal.Query(std::string(kWindowQueries).append(kCapabilityQueries), kQueryTimeout);
     dc->presenter = std::make_unique<Presenter>(
         ChoosePictureForm(hWnd->caps, terminal.Size()), hWnd->caps, dc->surface, hWnd->text,
         [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
