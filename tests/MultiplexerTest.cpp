@@ -115,6 +115,7 @@ TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
     EXPECT_FALSE(direct.wholeFrames);
     EXPECT_EQ(direct.drawingFrames, -1);
     EXPECT_TRUE(direct.groundFrame);
+    EXPECT_FALSE(direct.resizeDropsPicture);
 
     TerminalCaps xterm = TmuxCaps(true);
     xterm.version = "XTerm(398)";
@@ -124,6 +125,7 @@ TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
     EXPECT_EQ(tmux.topRow, 5);
     EXPECT_TRUE(tmux.wholeFrames);
     EXPECT_FALSE(tmux.groundFrame);
+    EXPECT_TRUE(tmux.resizeDropsPicture);
     // tmux keeps 10 images over all panes: the drawing frames and the last one stay well under.
     EXPECT_GE(tmux.drawingFrames, 0);
     EXPECT_LE(tmux.drawingFrames + 1, 5);

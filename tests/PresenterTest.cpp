@@ -239,6 +239,34 @@ TEST_F(PresenterTest, UnderTmuxTheLastImageIsTheWholePictureBelowTheTextAndTmuxK
     }
 }
 
+// tmux drops its images whenever the pane's size changes, even where the picture's side stays.
+TEST_F(PresenterTest, UnderTmuxAnyResizeBringsTheWholePictureBackAndNothingElse) {
+    TerminalCaps tmux;
+    tmux.answered = tmux.sixel = true;
+    tmux.version = "tmux 3.5a";
+    size_ = Cells(80, 24);
+    Start(PictureForm::Sixel, tmux, PictureRulesFor(tmux));
+    DrawCross();
+    presenter_->Finish();
+    Sent();
+    presenter_->Refresh();
+    EXPECT_EQ(Sent(), "") << "the same size: the picture is still there";
+
+    // Wider (the side is set by the rows), then shorter (a smaller side), then the same again.
+    for (const WindowSize size : {Cells(100, 24), Cells(100, 20)}) {
+        size_ = size;
+        presenter_->Refresh();
+        const std::string out = Sent();
+        const CellScreen cells = ReplayCells(out, size.columns, size.rows, kCellWidth, kCellHeight);
+        ASSERT_EQ(cells.images.size(), 1u) << size.columns << "x" << size.rows;
+        const int side = FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight});
+        EXPECT_EQ(cells.images[0].row, 5);
+        EXPECT_EQ(cells.images[0].rows, (side + kCellHeight - 1) / kCellHeight);
+        presenter_->Refresh();
+        EXPECT_EQ(Sent(), "");
+    }
+}
+
 TEST_F(PresenterTest, AResizedWindowGetsTheWholePictureAgainAtItsNewSide) {
     Start(PictureForm::Sixel);
     presenter_->Cleared();

@@ -85,5 +85,6 @@ PictureRules PictureRulesFor(const TerminalCaps& caps) {
     rules.frameInterval = std::chrono::milliseconds(500);
     rules.drawingFrames = 3;
     rules.groundFrame = false;
+    rules.resizeDropsPicture = true;
     return rules;
 }

@@ -42,12 +42,14 @@ struct PictureRules {
     std::chrono::milliseconds frameInterval{33}; // between frames while drawing
     int drawingFrames = -1;                      // at most that many while drawing; -1 any
     bool groundFrame = true;                     // the black ground sent when cleared
+    bool resizeDropsPicture = false; // any change of the window size takes the picture away
 };
 
 // Directly on a terminal: at the top-left, text cells left out, changed cells about 30 times a
 // second. Through tmux, which keeps whole images only while nothing touches them: below the rows
 // the run writes its text to, so none is written over it; the whole picture each time, so the
-// newest covers the ones before; a few while drawing and the last one, well under tmux's 10.
+// newest covers the ones before; a few while drawing and the last one, well under tmux's 10; and
+// again after any resize, which drops it.
 PictureRules PictureRulesFor(const TerminalCaps& caps);
 
 #endif

@@ -120,7 +120,10 @@ void Presenter::Refresh() {
     CellSize cell;
     const int side = SideNow(cell);
     const bool textMoved = form_ == PictureForm::Kitty && text_.Version() != shownText_;
-    if (side != shownSide_ || textMoved) {
+    const WindowSize size = size_();
+    const bool dropped = rules_.resizeDropsPicture &&
+                         (size.columns != shownSize_.columns || size.rows != shownSize_.rows);
+    if (side != shownSide_ || textMoved || dropped) {
         SendFrame(true);
     }
 }
@@ -169,12 +172,14 @@ void Presenter::SendFrame(bool whole) {
             area.y1 = area.y1 + (cell_.height - area.y1 % cell_.height) % cell_.height;
             area = area.Intersect(picture.Area());
         }
-        if (shownSide_ > side_) {
+        // Where a resize drops the picture, nothing of the larger one is left to cover.
+        if (shownSide_ > side_ && !rules_.resizeDropsPicture) {
             AppendStaleGround();
         }
         AppendSixel(picture, area);
     }
     shownSide_ = side_;
+    shownSize_ = size_();
     Send();
 }
 

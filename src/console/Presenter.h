@@ -95,6 +95,7 @@ class Presenter {
     CellSize cell_;
     int side_ = 0;                // of the picture as last fitted
     int shownSide_ = -1;          // of the picture on screen; -1 before the first frame
+    WindowSize shownSize_;        // the window's size when it was sent
     std::uint64_t shownText_ = 0; // TextCells::Version() at the last kitty frame
     CellPicture::Layout shownLayout_;
     bool deleteImages_ = false; // the next frame deletes the images left on screen first
