@@ -120,6 +120,8 @@ TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
     TerminalCaps xterm = TmuxCaps(true);
     xterm.version = "XTerm(398)";
     EXPECT_EQ(PictureRulesFor(xterm).topRow, 0);
+    // Without sixel the picture is braille text, which tmux keeps like any text.
+    EXPECT_EQ(PictureRulesFor(TmuxCaps(false)).drawingFrames, -1);
 
     const PictureRules tmux = PictureRulesFor(TmuxCaps(true));
     EXPECT_EQ(tmux.topRow, 5);

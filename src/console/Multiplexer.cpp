@@ -76,7 +76,8 @@ TerminalCaps ThroughMultiplexer(TerminalCaps caps,
 }
 
 PictureRules PictureRulesFor(const TerminalCaps& caps) {
-    if (!TmuxVersion(caps.version)) {
+    // Braille cells are text: tmux keeps them as any other.
+    if (!TmuxVersion(caps.version) || !caps.sixel) {
         return {};
     }
     PictureRules rules;

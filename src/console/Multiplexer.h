@@ -45,11 +45,12 @@ struct PictureRules {
     bool resizeDropsPicture = false; // any change of the window size takes the picture away
 };
 
-// Directly on a terminal: at the top-left, text cells left out, changed cells about 30 times a
-// second. Through tmux, which keeps whole images only while nothing touches them: below the rows
-// the run writes its text to, so none is written over it; the whole picture each time, so the
-// newest covers the ones before; a few while drawing and the last one, well under tmux's 10; and
-// again after any resize, which drops it.
+// Directly on a terminal: the picture at the top-left, text cells left out, changed cells about
+// 30 times a second; braille cells so everywhere, as tmux keeps text like any other. Sixel
+// through tmux, which keeps whole images only while nothing touches them: below the rows the run
+// writes its text to, so none is written over it; the whole picture each time, so the newest
+// covers the ones before; a few while drawing and the last one, well under tmux's 10; and again
+// after any resize, which drops it.
 PictureRules PictureRulesFor(const TerminalCaps& caps);
 
 #endif

@@ -402,6 +402,9 @@ class TerminalRun:
         missing = [t for t in cls.tools if shutil.which(t) is None]
         return "not installed: " + ", ".join(missing) if missing else None
 
+    def while_waiting(self, expected_tool):
+        """More checks while the program waits for its key, after the picture's."""
+
     def after_exit(self):
         """Checks of the screen right after the program ended, before the shell writes more."""
 
@@ -687,6 +690,7 @@ def run(terminal_class, args, checks, processes, private):
                       "cell (%d, %d) on %s" % (r + 1, c + 1, "?" if g is None else "%06x" % g)
                       for r, c, g in off_black[:3])))
     terminal.save_window(os.path.join(out, terminal.name + ".png"))
+    terminal.while_waiting(args.expected_picture)
 
     checks.expect(not os.path.exists(status_path),
                   "%s: the program waits for a key after the prompt" % terminal.name)

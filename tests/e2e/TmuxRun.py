@@ -167,6 +167,38 @@ class Tmux35SixelRun(Tmux35):
         return base.compare_picture(shot, (x, y + TEXT_ROWS * self.cell[1]), expected, self.cell,
                                     set())
 
+    def while_waiting(self, expected_tool):
+        """tmux drops its images on any resize of the pane, also where the picture keeps its
+        side: made 20 columns wider, the window shows the same picture again."""
+        columns, rows = self.cells()
+        side = self.picture_size()
+        width, height = self.window_geometry()[2:]
+        base.tool(self.env, "xdotool", "windowsize", self.window,
+                  str(width + 20 * self.cell[0]), str(height))
+        if not self.checks.expect(base.wait_for(lambda: self.cells() == (columns + 20, rows),
+                                                base.STEP_TIMEOUT),
+                                  "%s: the window grew to %d x %d cells, it has %r" %
+                                  (self.name, columns + 20, rows, self.cells())):
+            return
+        self.checks.expect(self.picture_size() == side, "%s: the picture keeps its side %d" %
+                           (self.name, side))
+        path = os.path.join(self.out, "expected.ppm")
+        subprocess.run([expected_tool, path] + ([str(side)] if side < base.PICTURE_WIDTH else []),
+                       check=True, timeout=base.TOOL_TIMEOUT)
+        expected = base.read_ppm(path)
+        wrong = []
+
+        def picture_back():
+            nonlocal wrong
+            shot = base.screenshot(self.env, os.path.join(self.out, "resized.ppm"))
+            wrong = self.picture_wrong(shot, expected, set()) if shot else [(0, 0, None, None)]
+            return not wrong
+
+        self.checks.expect(base.wait_for(picture_back, base.STEP_TIMEOUT, interval=0.5),
+                           "%s: after the resize the picture is back: %s" %
+                           (self.name, base.describe_wrong(wrong)))
+        self.save_window(os.path.join(self.out, self.name + "-resized.png"))
+
 
 class BrailleChecks:
     """The picture as braille text cells below the text rows: their characters read from the
