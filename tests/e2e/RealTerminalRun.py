@@ -473,7 +473,8 @@ class XtermRun(TerminalRun):
 
     def start(self, command):
         process = self.processes.start("xterm", [
-            "xterm"] + self.terminal_id + ["-fn", "fixed", "-b", str(self.border)] + self.options + [
+            "xterm"] + self.terminal_id + [
+            "-fn", "fixed", "-b", str(self.border)] + self.options + [
             "-xrm", "XTerm*numColorRegisters: 256",
             "-xrm", "XTerm*bellIsUrgent: true",
             "-xrm", "XTerm*printFileImmediate: " + os.path.join(self.private, "dump"),

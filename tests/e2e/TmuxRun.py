@@ -13,6 +13,7 @@ installed here) has no sixel: braille too. After the run nothing of tmux's stand
 tmux runs with its status line off, so its pane is the whole window, and with the pane's title as
 the window's title, so the title checks read what the program sets."""
 
+import argparse
 import os
 import shlex
 import shutil
@@ -24,6 +25,7 @@ import RealTerminalRun as base
 TEXT_ROWS = 5
 BLANK_BRAILLE = "\u2800"
 ROOT_TIMEOUT = 900
+LOADER = "lib64/ld-linux-x86-64.so.2"  # the root's own, which runs its tmux here
 TMUX_CONFIG = """set -g status off
 set -g set-titles on
 set -g set-titles-string '#T'
@@ -108,7 +110,7 @@ class TmuxRun(base.XtermRun):
 
     def after_exit(self):
         """tmux shows an image it cannot pass on as "SIXEL IMAGE (WxH)" and rows of '+': none of
-        that is on screen after the run, nor anywhere in the text rows before."""
+        that is on screen after the run (at the prompt the text rows held the run's text only)."""
         lines = base.wait_for(self.screen_text, base.STEP_TIMEOUT) or []
         self.save_window(os.path.join(self.out, self.name + "-after-exit.png"))
         junk = [(n + 1, line) for n, line in enumerate(lines)
@@ -128,7 +130,10 @@ class Tmux35(TmuxRun):
             return reason
         if not args.tmux_root:
             return "no --tmux-root given"
-        return make_root(args.tmux_root)
+        reason = make_root(args.tmux_root)
+        if reason is None and not os.path.exists(os.path.join(args.tmux_root, LOADER)):
+            reason = "the Debian 13 root has no %s: not an amd64 system" % LOADER
+        return reason
 
     def tmux_wrapper(self, bin_dir):
         root = os.path.abspath(base_args().tmux_root)
@@ -137,14 +142,13 @@ class Tmux35(TmuxRun):
         script = os.path.join(bin_dir, "tmux")
         with open(script, "w") as f:
             f.write("#!/bin/sh\nexec %s --library-path %s %s \"$@\"\n" % (
-                shlex.quote(os.path.join(root, "lib64", "ld-linux-x86-64.so.2")),
+                shlex.quote(os.path.join(root, LOADER)),
                 shlex.quote(libraries), shlex.quote(os.path.join(root, "usr", "bin", "tmux"))))
         os.chmod(script, 0o755)
 
 
 def base_args():
     """The run's arguments, as RealTerminalRun read them."""
-    import argparse
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--tmux-root")
     parser.add_argument("--expected-picture")
@@ -286,3 +290,12 @@ class Tmux33Run(BrailleChecks, TmuxRun):
     name = "tmux33-xterm-vt340"
     tools = base.XtermRun.tools + ["tmux"]
     version = "tmux 3.3a"
+
+    @classmethod
+    def unavailable(cls, args):
+        reason = super().unavailable(args)
+        if reason:
+            return reason
+        found = base.tool(dict(os.environ), "tmux", "-V").strip()
+        return None if found == cls.version else "the installed tmux is %r, not %r" % (
+            found, cls.version)
