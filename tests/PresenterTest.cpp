@@ -28,15 +28,15 @@ std::uint32_t Rgb(std::uint32_t bgr) {
 
 class PresenterTest : public testing::Test {
   protected:
-    void Start(PictureForm form) {
+    void Start(PictureForm form, const TerminalCaps& caps = {}, PictureRules rules = {}) {
         text_.Resize(size_.columns, size_.rows);
         presenter_ = std::make_unique<Presenter>(
-            form, TerminalCaps{}, surface_, text_,
-            [this](std::string_view bytes) { sent_ += bytes; },
+            form, caps, surface_, text_, [this](std::string_view bytes) { sent_ += bytes; },
             [this] {
                 ++sizeAsked_;
                 return size_;
-            });
+            },
+            [] {}, rules);
     }
 
     // Text the program prints: it reaches the terminal in order with the frames.
@@ -166,6 +166,104 @@ TEST_F(PresenterTest, NoSixelImageCoversAWrittenTextCellAndTheRestOfThePictureAr
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The run as tmux 3.5 sees it: every frame lies below the text rows, whole, so no text is ever
+// written over an image nor an image over text, and the last image, the whole picture, stays.
+TEST_F(PresenterTest, UnderTmuxTheLastImageIsTheWholePictureBelowTheTextAndTmuxKeepsIt) {
+    TerminalCaps tmux;
+    tmux.answered = tmux.sixel = true;
+    tmux.version = "tmux 3.5a";
+    PictureRules rules = PictureRulesFor(tmux);
+    rules.frameInterval = std::chrono::milliseconds(1); // many frames due: the cap must hold
+    for (const WindowSize size : {Cells(80, 24), Cells(122, 62)}) {
+        SCOPED_TRACE(size.columns);
+        surface_.Clear();
+        text_.Clear();
+        size_ = size;
+        Start(PictureForm::Sixel, tmux, rules);
+        Print("\033[H\033[2J");
+        presenter_->Cleared();
+        for (int i = 0; i < 700; ++i) {
+            surface_.Set(i, i, 0xFFFFFF);
+            surface_.Set(699 - i, i, 0x00FFFF);
+            if (i % 50 == 0) {
+                Print("\033[1;2H" + std::string(30, ' ') + "\033[1;2H\r\nu16XPos=" +
+                      std::to_string(i - 350) + "=X:-5.000000    ply1.000000=Y:0.5   ");
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            presenter_->Changed();
+        }
+        Print("\n\rSinus soll nur den Wertebereich zeigen");
+        presenter_->Finish();
+        Print("\n\r\aPress any key to continue . . .");
+        text_.ShowCursor(true);
+        presenter_->Refresh();
+        Print("\n$ ");
+        const std::string out = Sent();
+
+        const CellScreen cells = ReplayCells(out, size.columns, size.rows, kCellWidth, kCellHeight);
+        const int side = FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight});
+        ASSERT_GE(cells.images.size(), 2u);
+        EXPECT_LE(cells.images.size(), static_cast<std::size_t>(rules.drawingFrames + 1));
+        for (const CellScreen::Image& image : cells.images) {
+            EXPECT_EQ(image.row, 5);
+            EXPECT_EQ(image.column, 0);
+            EXPECT_EQ(image.rows, (side + kCellHeight - 1) / kCellHeight);
+            EXPECT_EQ(image.columns, (side + kCellWidth - 1) / kCellWidth);
+        }
+        EXPECT_FALSE(cells.images.back().dropped);
+        EXPECT_EQ(cells.textCovered, std::vector<CellScreen::Position>{});
+        EXPECT_EQ(cells.RowText(1).rfind("u16XPos=300=X:", 0), 0u) << cells.RowText(1);
+        EXPECT_EQ(cells.RowText(2), "Sinus soll nur den Wertebereich zeigen");
+        EXPECT_EQ(cells.RowText(3), "Press any key to continue . . .");
+
+        // The last image alone shows the whole picture.
+        const std::size_t last = out.rfind("\033P");
+        const SixelScreen screen = ReplaySixel(out.substr(out.rfind("\0337", last)), kCellWidth,
+                                               kCellHeight, 700, 700 + 5 * kCellHeight);
+        ASSERT_FALSE(screen.decodeFailed);
+        const std::vector<std::uint32_t> expected = Expected(side);
+        int wrong = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (screen.At(x, y + 5 * kCellHeight) !=
+                        expected[static_cast<std::size_t>(y) * side + x] &&
+                    ++wrong <= 3) {
+                    ADD_FAILURE() << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// tmux drops its images whenever the pane's size changes, even where the picture's side stays.
+TEST_F(PresenterTest, UnderTmuxAnyResizeBringsTheWholePictureBackAndNothingElse) {
+    TerminalCaps tmux;
+    tmux.answered = tmux.sixel = true;
+    tmux.version = "tmux 3.5a";
+    size_ = Cells(80, 24);
+    Start(PictureForm::Sixel, tmux, PictureRulesFor(tmux));
+    DrawCross();
+    presenter_->Finish();
+    Sent();
+    presenter_->Refresh();
+    EXPECT_EQ(Sent(), "") << "the same size: the picture is still there";
+
+    // Wider (the side is set by the rows), then shorter (a smaller side), then the same again.
+    for (const WindowSize size : {Cells(100, 24), Cells(100, 20)}) {
+        size_ = size;
+        presenter_->Refresh();
+        const std::string out = Sent();
+        const CellScreen cells = ReplayCells(out, size.columns, size.rows, kCellWidth, kCellHeight);
+        ASSERT_EQ(cells.images.size(), 1u) << size.columns << "x" << size.rows;
+        const int side = FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight});
+        EXPECT_EQ(cells.images[0].row, 5);
+        EXPECT_EQ(cells.images[0].rows, (side + kCellHeight - 1) / kCellHeight);
+        presenter_->Refresh();
+        EXPECT_EQ(Sent(), "");
     }
 }
 

@@ -55,6 +55,33 @@ void ExpectCaps(const TerminalCaps& caps, const ReplyCase& c, const std::string&
     EXPECT_EQ(caps.areaHeight, c.areaHeight) << how;
 }
 
+// The name and version some terminals report (XTVERSION), whole and split anywhere.
+TEST(ReplyVersion, IsKeptAsReported) {
+    const struct {
+        std::string input, version;
+    } cases[] = {
+        {"\033P>|tmux 3.5a\033\\\033[?1;2;4c", "tmux 3.5a"},
+        {"\033P>|XTerm(398)\033\\\033[?64;1;2c", "XTerm(398)"},
+        {"\033P>|kitty(0.41.1)\a\033[?62;c", "kitty(0.41.1)"},
+        {"\033P1$r0m\033\\\033[?62;c", ""}, // another DCS report
+        {"\033_G>|tmux 3.5a\033\\\033[?62;c", ""},
+        {"\033[?62;c", ""},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t split = 0; split <= c.input.size(); ++split) {
+            TerminalCaps caps;
+            Keys keys;
+            ReplyReader reader;
+            reader.Feed(std::string_view(c.input).substr(0, split), caps, keys);
+            reader.Feed(std::string_view(c.input).substr(split), caps, keys);
+            reader.Flush(keys);
+            EXPECT_EQ(caps.version, c.version) << "split at " << split;
+            EXPECT_TRUE(caps.answered);
+            EXPECT_EQ(keys, Keys{});
+        }
+    }
+}
+
 class Replies : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(Replies, WholeInOneRead) {

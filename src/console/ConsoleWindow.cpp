@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include "DeviceContext.h"
+#include "Multiplexer.h"
 #include "OutputTap.h"
 #include "Terminal.h"
 #include "TextCells.h"
+#include "TmuxClient.h"
 #include "WindowRequest.h"
 
 namespace {
@@ -19,6 +21,8 @@ namespace {
 // Long enough for a terminal over a slow link, or one that has just started (kitty answers its
 // first command after up to 300 ms); short enough to be a small wait when one never answers.
 constexpr auto kQueryTimeout = std::chrono::milliseconds(500);
+// tmux answers its clients' commands at once; a busy server may take a little longer.
+constexpr auto kTmuxTimeout = std::chrono::milliseconds(1000);
 constexpr const char* kPausePrompt = "Press any key to continue . . .";
 
 } // namespace
@@ -136,10 +140,15 @@ HDC GetDC(HWND hWnd) {
     hWnd->PushTitle();
     hWnd->caps =
         terminal.Query(std::string(kWindowQueries).append(kCapabilityQueries), kQueryTimeout);
+    if (TmuxVersion(hWnd->caps.version)) {
+        hWnd->caps =
+            ThroughMultiplexer(hWnd->caps, [] { return AskTmux(kTmuxClientFormat, kTmuxTimeout); });
+    }
     dc->presenter = std::make_unique<Presenter>(
         ChoosePictureForm(hWnd->caps, terminal.Size()), hWnd->caps, dc->surface, hWnd->text,
         [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
-        [&terminal] { return terminal.Size(); }, [] { std::fflush(stdout); });
+        [&terminal] { return terminal.Size(); }, [] { std::fflush(stdout); },
+        PictureRulesFor(hWnd->caps));
     hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
     if (dc->presenter->Form() == PictureForm::Kitty) {

@@ -5,9 +5,6 @@
 
 namespace {
 
-// About 30 frames a second while drawing.
-constexpr auto kFrameInterval = std::chrono::milliseconds(33);
-
 void AppendCursorTo(std::string& out, int row, int column) {
     out += "\033[";
     out += std::to_string(row + 1);
@@ -65,13 +62,16 @@ PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size) 
 }
 
 Presenter::Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
-                     const TextCells& text, Output output, SizeSource size, TextSync sync)
-    : form_(form), caps_(caps), surface_(surface), text_(text), output_(std::move(output)),
-      size_(std::move(size)), sync_(std::move(sync)), pacer_(kFrameInterval) {}
+                     const TextCells& text, Output output, SizeSource size, TextSync sync,
+                     PictureRules rules)
+    : form_(form), caps_(caps), rules_(rules), surface_(surface), text_(text),
+      output_(std::move(output)), size_(std::move(size)), sync_(std::move(sync)),
+      pacer_(rules.frameInterval) {}
 
 int Presenter::SideNow(CellSize& cell) const {
-    const WindowSize size = size_();
+    WindowSize size = size_();
     cell = CellSizeOf(caps_, size);
+    size.rows -= rules_.topRow;
     // A terminal that does not tell its size gets the picture as drawn.
     return size.columns > 0 ? FittedSide(size, cell) : PixelSurface::kWidth;
 }
@@ -90,13 +90,19 @@ void Presenter::Cleared() {
     deleteImages_ = form_ == PictureForm::Kitty;
     cells_.Forget();
     shownSide_ = -1;
+    drawingFrames_ = 0;
     // The surface is empty now: its whole picture is the black ground.
-    SendFrame(true);
+    if (form_ == PictureForm::Cells || rules_.groundFrame) {
+        SendFrame(true);
+    }
 }
 
 void Presenter::Changed() {
-    if (pacer_.Due(FramePacer::Clock::now())) {
-        SendFrame(false);
+    const bool allowed = rules_.drawingFrames < 0 || drawingFrames_ < rules_.drawingFrames;
+    if (allowed && pacer_.Due(FramePacer::Clock::now())) {
+        const std::uint64_t before = frames_;
+        SendFrame(rules_.wholeFrames);
+        drawingFrames_ += static_cast<int>(frames_ - before);
     }
 }
 
@@ -114,7 +120,10 @@ void Presenter::Refresh() {
     CellSize cell;
     const int side = SideNow(cell);
     const bool textMoved = form_ == PictureForm::Kitty && text_.Version() != shownText_;
-    if (side != shownSide_ || textMoved) {
+    const WindowSize size = size_();
+    const bool dropped = rules_.resizeDropsPicture &&
+                         (size.columns != shownSize_.columns || size.rows != shownSize_.rows);
+    if (side != shownSide_ || textMoved || dropped) {
         SendFrame(true);
     }
 }
@@ -163,17 +172,26 @@ void Presenter::SendFrame(bool whole) {
             area.y1 = area.y1 + (cell_.height - area.y1 % cell_.height) % cell_.height;
             area = area.Intersect(picture.Area());
         }
-        if (shownSide_ > side_) {
+        // Where a resize drops the picture, nothing of the larger one is left to cover.
+        if (shownSide_ > side_ && !rules_.resizeDropsPicture) {
             AppendStaleGround();
         }
         AppendSixel(picture, area);
     }
     shownSide_ = side_;
+    shownSize_ = size_();
     Send();
 }
 
 void Presenter::AppendSixel(const PixelSurface& picture, PixelRect area) {
-    const std::vector<PixelRect> holes = text_.Rects(cell_.width, cell_.height, area);
+    // The text's cells are found where the picture lies on the screen, then taken back to it.
+    const int top = rules_.topRow * cell_.height;
+    std::vector<PixelRect> holes =
+        text_.Rects(cell_.width, cell_.height, {area.x0, area.y0 + top, area.x1, area.y1 + top});
+    for (PixelRect& hole : holes) {
+        hole.y0 -= top;
+        hole.y1 -= top;
+    }
     const std::vector<PixelRect> parts = Around(area, holes, cell_.height);
     if (parts.empty()) {
         return;
@@ -181,7 +199,7 @@ void Presenter::AppendSixel(const PixelSurface& picture, PixelRect area) {
     frame_ += "\0337";
     for (const PixelRect& part : parts) {
         // Parts start at a cell's corner: areas are widened to whole cells, holes are cells.
-        AppendCursorTo(frame_, part.y0 / cell_.height, part.x0 / cell_.width);
+        AppendCursorTo(frame_, rules_.topRow + part.y0 / cell_.height, part.x0 / cell_.width);
         sixel_.Encode(picture, part, frame_);
     }
     frame_ += "\0338";
@@ -191,7 +209,7 @@ void Presenter::AppendStaleGround() {
     // The larger picture shown before, as far as the window still shows it, less the new one.
     const WindowSize size = size_();
     const int width = std::min(shownSide_, size.columns * cell_.width);
-    const int height = std::min(shownSide_, (size.rows - 1) * cell_.height);
+    const int height = std::min(shownSide_, (size.rows - rules_.topRow - 1) * cell_.height);
     if (width <= 0 || height <= 0) {
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "CellPicture.h"
 #include "KittyEncoder.h"
+#include "Multiplexer.h"
 #include "PictureFit.h"
 #include "PixelSurface.h"
 #include "SixelEncoder.h"
@@ -32,7 +33,8 @@ PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size);
 // above the last row (a picture there could scroll the screen), with the cursor saved and
 // restored; the cells the program's text stands in are left to the text. Sixel frames carry the
 // changed cells; kitty frames the whole picture, each replacing the last; text-cell frames the
-// cells that changed, below the rows the run writes its text to.
+// cells that changed, below the rows the run writes its text to. A multiplexer's rules may move
+// the sixel picture down and make its frames whole and few.
 class Presenter {
   public:
     using Output = std::function<void(std::string_view)>;
@@ -41,7 +43,8 @@ class Presenter {
     using TextSync = std::function<void()>;
 
     Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
-              const TextCells& text, Output output, SizeSource size, TextSync sync = {});
+              const TextCells& text, Output output, SizeSource size, TextSync sync = {},
+              PictureRules rules = {});
 
     // The screen was cleared: it shows the black ground only, and the surface is empty.
     void Cleared();
@@ -76,6 +79,7 @@ class Presenter {
 
     PictureForm form_;
     TerminalCaps caps_;
+    PictureRules rules_;
     PixelSurface& surface_;
     const TextCells& text_;
     Output output_;
@@ -91,12 +95,14 @@ class Presenter {
     CellSize cell_;
     int side_ = 0;                // of the picture as last fitted
     int shownSide_ = -1;          // of the picture on screen; -1 before the first frame
+    WindowSize shownSize_;        // the window's size when it was sent
     std::uint64_t shownText_ = 0; // TextCells::Version() at the last kitty frame
     CellPicture::Layout shownLayout_;
     bool deleteImages_ = false; // the next frame deletes the images left on screen first
     std::string frame_;
     std::uint64_t frames_ = 0;
     std::uint64_t bytes_ = 0;
+    int drawingFrames_ = 0; // sent by Changed() since the screen was cleared
 };
 
 #endif

@@ -297,9 +297,14 @@ void ReplyReader::FinishString(TerminalCaps& caps) {
     if (overflow_) {
         return;
     }
-    // kitty answers its graphics query as ESC _ G i=31;OK ESC \ .
     std::string_view body(seq_);
     body.remove_prefix(2);
+    // The version comes as DCS > | text ST.
+    if (seq_[1] == 'P' && body.starts_with(">|")) {
+        caps.version = body.substr(2);
+        return;
+    }
+    // kitty answers its graphics query as ESC _ G i=31;OK ESC \ .
     if (!body.starts_with("G")) {
         return;
     }

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
-// Asked in one write: the kitty graphics query, the cell size and the text area in pixels, and the
-// primary device attributes last. Every terminal answers the last one, so its answer ends the wait.
+// Asked in one write: the kitty graphics query, the cell size and the text area in pixels, the
+// terminal's name and version, and the primary device attributes last. Every terminal answers the
+// last one, so its answer ends the wait.
 inline constexpr std::string_view kCapabilityQueries =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[14t\033[c";
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[14t\033[>q\033[c";
 // Where the window can be asked for a size, asked in the same write before those: the text area
 // in cells, the window's place, and the screen in pixels and in cells.
 inline constexpr std::string_view kWindowQueries = "\033[18t\033[13t\033[15t\033[19t";
@@ -30,6 +31,9 @@ struct TerminalCaps {
     int screenHeight = 0;
     int screenColumns = 0; // the screen in cells, from CSI 9;rows;columns t
     int screenRows = 0;
+    // Name and version as the terminal reports them (XTVERSION), e.g. "tmux 3.5a"; empty when
+    // it said nothing.
+    std::string version;
 };
 
 // Splits the bytes read from a terminal into its replies and the user's keys. Pure: no I/O, and

@@ -442,6 +442,18 @@ class TerminalRun:
     def check_window(self):
         pass
 
+    @classmethod
+    def unavailable(cls, args):
+        """Why the run cannot take place here, or None: a tool it needs is not installed."""
+        missing = [t for t in cls.tools if shutil.which(t) is None]
+        return "not installed: " + ", ".join(missing) if missing else None
+
+    def while_waiting(self, expected_tool):
+        """More checks while the program waits for its key, after the picture's."""
+
+    def after_exit(self):
+        """Checks of the screen right after the program ended, before the shell writes more."""
+
     def command_output_shown(self, lines, command, output):
         """Whether the screen's lines show what the command typed printed, on a line of its
         own."""
@@ -509,10 +521,12 @@ class XtermRun(TerminalRun):
     gives_size_back = True
     border = 2  # the internal border, pinned at launch
     options = ["-xrm", "XTerm*allowWindowOps: true"]  # honours window moves and sizes
+    terminal_id = ["-ti", "vt340"]  # sixel graphics
 
     def start(self, command):
         process = self.processes.start("xterm", [
-            "xterm", "-ti", "vt340", "-fn", "fixed", "-b", str(self.border)] + self.options + [
+            "xterm"] + self.terminal_id + [
+            "-fn", "fixed", "-b", str(self.border)] + self.options + [
             "-xrm", "XTerm*numColorRegisters: 256",
             "-xrm", "XTerm*bellIsUrgent: true",
             "-xrm", "XTerm*printFileImmediate: " + os.path.join(self.private, "dump"),
@@ -557,7 +571,8 @@ class XtermRun(TerminalRun):
         """The visible screen's lines, or None. Cells never written are left off the end of
         each line; written blanks stay."""
         for name in os.listdir(self.private):
-            os.remove(os.path.join(self.private, name))
+            if name.startswith("dump"):
+                os.remove(os.path.join(self.private, name))
         self.key("F12")
 
         def finished_dump():
@@ -730,6 +745,7 @@ def run(terminal_class, args, checks, processes, private):
                       "cell (%d, %d) on %s" % (r + 1, c + 1, "?" if g is None else "%06x" % g)
                       for r, c, g in off_black[:3])))
     terminal.save_window(os.path.join(out, terminal.name + ".png"))
+    terminal.while_waiting(args.expected_picture)
 
     checks.expect(not os.path.exists(status_path),
                   "%s: the program waits for a key after the prompt" % terminal.name)
@@ -739,6 +755,7 @@ def run(terminal_class, args, checks, processes, private):
                   (terminal.name, status))
     checks.note("%s: key answered %.1fs after the start" %
                 (terminal.name, time.monotonic() - started))
+    terminal.after_exit()
     if sizes:
         sizes.check_given_back(checks)
 
@@ -784,7 +801,10 @@ def run(terminal_class, args, checks, processes, private):
 TERMINALS = {"xterm": XtermRun, "kitty": KittyRun, "mlterm": "MltermRun:MltermRun",
              "xterm-small": "SmallXtermRun:SmallXtermRun", "konsole": "KonsoleRun:KonsoleRun",
              "gnome-terminal": "GnomeTerminalRun:GnomeTerminalRun",
-             "xfce4-terminal": "XfceTerminalRun:XfceTerminalRun"}
+             "xfce4-terminal": "XfceTerminalRun:XfceTerminalRun",
+             "tmux35-xterm-vt340": "TmuxRun:Tmux35SixelRun",
+             "tmux35-xterm": "TmuxRun:Tmux35BrailleRun",
+             "tmux33-xterm-vt340": "TmuxRun:Tmux33Run"}
 
 
 def terminal_class_named(name):
@@ -804,12 +824,14 @@ def main():
     parser.add_argument("--expected-picture", required=True,
                         help="the helper that writes the drawn picture as a PPM file")
     parser.add_argument("--out", required=True, help="folder for screenshots and dumps")
+    parser.add_argument("--tmux-root", help="a Debian 13 root with its tmux (made there when "
+                        "missing), for the terminals run through tmux 3.5")
     args = parser.parse_args()
 
     terminal_class = terminal_class_named(args.terminal)
-    missing = [t for t in terminal_class.tools if shutil.which(t) is None]
-    if missing:
-        print("skipped: not installed: " + ", ".join(missing))
+    reason = terminal_class.unavailable(args)
+    if reason:
+        print("skipped: " + reason)
         return SKIP
 
     return run_checked(args.terminal, args.out, "kurvalina-e2e-",

@@ -36,6 +36,14 @@ struct Emulator {
         for (int c = from; c < to; ++c) {
             At(r, c) = CellScreen::Cell{" ", CellScreen::kDefault, background};
         }
+        DropImagesOn(r, r + 1);
+    }
+    void DropImagesOn(int fromRow, int toRow) {
+        for (CellScreen::Image& image : screen.images) {
+            for (int r = fromRow; r < toRow; ++r) {
+                image.dropped = image.dropped || image.Touches(r);
+            }
+        }
     }
     void LineFeed() {
         if (row + 1 < screen.rows) {
@@ -44,6 +52,11 @@ struct Emulator {
         }
         screen.cells.erase(screen.cells.begin(), screen.cells.begin() + screen.columns);
         screen.cells.resize(screen.cells.size() + screen.columns);
+        // tmux moves its images up with the text; one that leaves the top is gone.
+        for (CellScreen::Image& image : screen.images) {
+            image.dropped = image.dropped || image.row == 0;
+            --image.row;
+        }
         Erase(screen.rows - 1, 0, screen.columns);
         ++screen.scrolled;
     }
@@ -54,6 +67,10 @@ struct Emulator {
             pendingWrap = false;
         }
         At(row, column) = CellScreen::Cell{character, foreground, background, true, false};
+        for (CellScreen::Image& image : screen.images) {
+            image.dropped = image.dropped || (image.Touches(row) && column >= image.column &&
+                                              column < image.column + image.columns);
+        }
         if (column + 1 < screen.columns) {
             ++column;
         } else {
@@ -77,6 +94,7 @@ struct Emulator {
         const int lastRow = std::min(screen.rows, row + (height + cellHeight - 1) / cellHeight);
         const int lastColumn =
             std::min(screen.columns, column + (width + cellWidth - 1) / cellWidth);
+        screen.images.push_back({row, column, lastRow - row, lastColumn - column});
         for (int r = row; r < lastRow; ++r) {
             for (int c = column; c < lastColumn; ++c) {
                 if (At(r, c).written) {
@@ -117,6 +135,9 @@ struct Emulator {
         };
         if (privateMode) {
             return final == 'h' || final == 'l';
+        }
+        if (!body.empty() && body[0] == '>') {
+            return final == 'q'; // the version is asked: the answer goes to the input
         }
         switch (final) {
         case 'H':

@@ -1,0 +1,56 @@
+#ifndef KURVALINA_MULTIPLEXER_H
+#define KURVALINA_MULTIPLEXER_H
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "TerminalReplies.h"
+
+// tmux between the program and the terminal the user sees. It answers the queries itself: its
+// attributes list sixel where it was built with it (3.4 and later), whatever the terminal it runs
+// in can show. It keeps a sixel image with its pane and draws it again on every redraw, but drops
+// it for good when text is written over its cells, a row it touches is erased or edited, lines
+// are inserted or deleted from above it, the screen is cleared or scrolled down, or the pane's
+// size changes; and it keeps at most 10 images over all panes, the oldest freed first. Where its
+// client's terminal has no sixel, it shows each image as "SIXEL IMAGE" and rows of '+'.
+
+// The format that tells what tmux's client can show: its terminal's features, and its cell size
+// in pixels (tmux shows no image where that is 0).
+inline constexpr const char* kTmuxClientFormat =
+    "#{client_termfeatures} #{client_cell_width} #{client_cell_height}";
+
+// The version of a tmux that reports itself (XTVERSION "tmux 3.5a", "tmux next-3.6") as major * 100
+// + minor; nullopt for any other terminal.
+std::optional<int> TmuxVersion(std::string_view reported);
+
+// Whether tmux's client shows images, from kTmuxClientFormat expanded ("clipboard,sixel 6 13").
+bool ClientShowsSixel(std::string_view expanded);
+
+// What the terminal can show: where tmux answered, sixel only where it passes images on to a
+// terminal that shows them, which `askClient` (kTmuxClientFormat expanded, or nullopt when tmux
+// could not be asked) tells. Kitty graphics never pass tmux. Called only for tmux.
+TerminalCaps ThroughMultiplexer(TerminalCaps caps,
+                                const std::function<std::optional<std::string>()>& askClient);
+
+// How pixel pictures go to the terminal.
+struct PictureRules {
+    int topRow = 0;                              // the picture's first row of cells
+    bool wholeFrames = false;                    // every frame the whole picture
+    std::chrono::milliseconds frameInterval{33}; // between frames while drawing
+    int drawingFrames = -1;                      // at most that many while drawing; -1 any
+    bool groundFrame = true;                     // the black ground sent when cleared
+    bool resizeDropsPicture = false; // any change of the window size takes the picture away
+};
+
+// Directly on a terminal: the picture at the top-left, text cells left out, changed cells about
+// 30 times a second; braille cells so everywhere, as tmux keeps text like any other. Sixel
+// through tmux, which keeps whole images only while nothing touches them: below the rows the run
+// writes its text to, so none is written over it; the whole picture each time, so the newest
+// covers the ones before; a few while drawing and the last one, well under tmux's 10; and again
+// after any resize, which drops it.
+PictureRules PictureRulesFor(const TerminalCaps& caps);
+
+#endif

@@ -1,0 +1,136 @@
+// What tmux lets through: its version from its own report, whether its client shows sixel, and
+// the rules a picture follows under it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "Multiplexer.h"
+
+namespace {
+
+struct VersionCase {
+    const char* name;
+    const char* reported;
+    std::optional<int> version;
+};
+
+const VersionCase kVersions[] = {
+    {"Debian13", "tmux 3.5a", 305},
+    {"Debian12", "tmux 3.3a", 303},
+    {"Release", "tmux 3.4", 304},
+    {"GitBuild", "tmux next-3.6", 306},
+    {"TwoDigitMinor", "tmux 3.10", 310},
+    {"Xterm", "XTerm(398)", std::nullopt},
+    {"Kitty", "kitty(0.41.1)", std::nullopt},
+    {"NameOnly", "tmux", std::nullopt},
+    {"NoMinor", "tmux 3", std::nullopt},
+    {"NotANumber", "tmux master", std::nullopt},
+    {"Negative", "tmux -3.5", std::nullopt},
+    {"Huge", "tmux 99999999999.1", std::nullopt},
+    {"Nothing", "", std::nullopt},
+};
+
+class Versions : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(Versions, FromTheReport) {
+    EXPECT_EQ(TmuxVersion(GetParam().reported), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Multiplexer, Versions, testing::ValuesIn(kVersions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ClientCase {
+    const char* name;
+    const char* expanded;
+    bool sixel;
+};
+
+// As tmux 3.5a expands kTmuxClientFormat, with the newline display-message ends it with.
+const ClientCase kClients[] = {
+    {"XtermVt340",
+     "bpaste,ccolour,clipboard,cstyle,extkeys,focus,margins,mouse,sixel,sync,title 6 13\n", true},
+    {"SixelFirst", "sixel,title 9 20", true},
+    {"PlainXterm", "bpaste,ccolour,clipboard,cstyle,extkeys,focus,margins,mouse,title 6 13\n",
+     false},
+    {"SixelButNoCellSize", "clipboard,sixel,title 0 0\n", false},
+    {"SixelButNoCellHeight", "sixel 6 0\n", false},
+    {"NameInsideAnother", "nosixel,sixels 6 13\n", false},
+    {"NoSizes", "sixel\n", false},
+    {"OneSize", "sixel 6\n", false},
+    {"TrailingJunk", "sixel 6 13 x\n", false},
+    {"Empty", "", false},
+};
+
+class Clients : public testing::TestWithParam<ClientCase> {};
+
+TEST_P(Clients, ShowSixelOnlyWithTheFeatureAndACellSize) {
+    EXPECT_EQ(ClientShowsSixel(GetParam().expanded), GetParam().sixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Multiplexer, Clients, testing::ValuesIn(kClients),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TerminalCaps TmuxCaps(bool sixel) {
+    TerminalCaps caps;
+    caps.answered = true;
+    caps.sixel = sixel;
+    caps.cellWidth = 6;
+    caps.cellHeight = 13;
+    caps.version = "tmux 3.5a";
+    return caps;
+}
+
+TEST(Multiplexer, SixelStaysOnlyWhereTheClientShowsIt) {
+    struct Case {
+        bool tmuxSixel;
+        std::optional<std::string> client;
+        bool sixel, asked;
+    };
+    const Case cases[] = {
+        {true, "clipboard,sixel,title 6 13\n", true, true},
+        {true, "clipboard,title 6 13\n", false, true},
+        {true, std::nullopt, false, true}, // tmux could not be asked
+        {false, "clipboard,sixel,title 6 13\n", false, false},
+    };
+    for (const Case& c : cases) {
+        int asked = 0;
+        TerminalCaps caps = TmuxCaps(c.tmuxSixel);
+        caps.kitty = true;
+        const TerminalCaps through = ThroughMultiplexer(caps, [&] {
+            ++asked;
+            return c.client;
+        });
+        EXPECT_EQ(through.sixel, c.sixel) << c.client.value_or("(none)");
+        EXPECT_FALSE(through.kitty);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(through.cellWidth, 6);
+        EXPECT_EQ(through.version, "tmux 3.5a");
+    }
+}
+
+TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
+    const PictureRules direct = PictureRulesFor(TerminalCaps{});
+    EXPECT_EQ(direct.topRow, 0);
+    EXPECT_FALSE(direct.wholeFrames);
+    EXPECT_EQ(direct.drawingFrames, -1);
+    EXPECT_TRUE(direct.groundFrame);
+    EXPECT_FALSE(direct.resizeDropsPicture);
+
+    TerminalCaps xterm = TmuxCaps(true);
+    xterm.version = "XTerm(398)";
+    EXPECT_EQ(PictureRulesFor(xterm).topRow, 0);
+    // Without sixel the picture is braille text, which tmux keeps like any text.
+    EXPECT_EQ(PictureRulesFor(TmuxCaps(false)).drawingFrames, -1);
+
+    const PictureRules tmux = PictureRulesFor(TmuxCaps(true));
+    EXPECT_EQ(tmux.topRow, 5);
+    EXPECT_TRUE(tmux.wholeFrames);
+    EXPECT_FALSE(tmux.groundFrame);
+    EXPECT_TRUE(tmux.resizeDropsPicture);
+    // tmux keeps 10 images over all panes: the drawing frames and the last one stay well under.
+    EXPECT_GE(tmux.drawingFrames, 0);
+    EXPECT_LE(tmux.drawingFrames + 1, 5);
+}
+
+} // namespace

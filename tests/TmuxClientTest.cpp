@@ -1,0 +1,85 @@
+// Asking tmux through its command: only under tmux, with fixed arguments, and never waiting long.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "TmuxClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A `tmux` of the test's own first on PATH, with TMUX set as tmux sets it in a pane.
+class TmuxClientTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kurvalina-tmux-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        ::setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
+        ::setenv("TMUX", "/tmp/tmux-0/default,1234,0", 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", oldPath_.c_str(), 1);
+        ::unsetenv("TMUX");
+        fs::remove_all(dir_);
+    }
+
+    void FakeTmux(const std::string& body) {
+        const fs::path script = dir_ / "tmux";
+        std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+
+    fs::path dir_;
+    std::string oldPath_;
+};
+
+TEST_F(TmuxClientTest, AnswersWhatTmuxPrintsForTheFormat) {
+    const struct {
+        const char* script;
+        std::optional<std::string> answer;
+    } cases[] = {
+        {"printf '%s|' \"$@\"", "display-message|-p|#{a} #{b}|"},
+        {"echo 'clipboard,sixel 6 13'", "clipboard,sixel 6 13\n"},
+        {"echo 'no server running' >&2; exit 1", std::nullopt},
+        {"kill -9 $$", std::nullopt},
+        {"read line; echo \"read:$line\"", "read:\n"}, // nothing to read: not the terminal
+    };
+    for (const auto& c : cases) {
+        FakeTmux(c.script);
+        EXPECT_EQ(AskTmux("#{a} #{b}", std::chrono::milliseconds(5000)), c.answer) << c.script;
+    }
+}
+
+TEST_F(TmuxClientTest, ATmuxThatDoesNotEndInTimeIsNotWaitedFor) {
+    for (const std::string script : {"exec sleep 30", "echo 'sixel 6 13'; exec sleep 30"}) {
+        FakeTmux(script);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(AskTmux("#{a}", std::chrono::milliseconds(200)), std::nullopt) << script;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << script;
+    }
+}
+
+TEST_F(TmuxClientTest, OutsideTmuxNothingIsRun) {
+    const fs::path ran = dir_ / "ran";
+    FakeTmux("touch '" + ran.string() + "'; echo 'sixel 6 13'");
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        if (value == nullptr) {
+            ::unsetenv("TMUX");
+        } else {
+            ::setenv("TMUX", value, 1);
+        }
+        EXPECT_EQ(AskTmux("#{a}", std::chrono::milliseconds(5000)), std::nullopt);
+    }
+    EXPECT_FALSE(fs::exists(ran));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The whole program on a pseudo-terminal answering as tmux does, with a `tmux` of the test's own
+// on PATH that tells what tmux's client shows: sixel below the text only where the client shows
+// it, braille otherwise, and tmux asked only where it can pass sixel on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CellScreen.h"
+#include "FakeTerminal.h"
+#include "PictureFit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = KURVALINA_EXE;
+
+struct TmuxCase {
+    const char* name;
+    const char* version;    // tmux's answers: its version
+    const char* attributes; // and its device attributes
+    const char* client;     // what `tmux display-message -p` prints; nullptr: no TMUX set
+    bool sixel, asked;
+};
+
+const TmuxCase kCases[] = {
+    {"Tmux35InSixelTerminal", "tmux 3.5a", "\033[?1;2;4c",
+     "bpaste,clipboard,focus,mouse,RGB,sixel,title 6 13", true, true},
+    {"Tmux35InTerminalWithoutSixel", "tmux 3.5a", "\033[?1;2;4c",
+     "bpaste,clipboard,focus,margins,mouse,RGB,title 6 13", false, true},
+    {"Tmux35ClientWithoutCellSize", "tmux 3.5a", "\033[?1;2;4c", "sixel,title 0 0", false, true},
+    {"Tmux35NotAskable", "tmux 3.5a", "\033[?1;2;4c", nullptr, false, false},
+    {"Tmux33", "tmux 3.3a", "\033[?1;2c", "sixel,title 6 13", false, false},
+};
+
+class TmuxProgram : public testing::TestWithParam<TmuxCase> {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kurvalina-tmux-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        asked_ = dir_ / "asked";
+        const TmuxCase& c = GetParam();
+        const fs::path script = dir_ / "tmux";
+        std::ofstream(script) << "#!/bin/sh\ntouch '" << asked_.string() << "'\necho '"
+                              << (c.client != nullptr ? c.client : "") << "'\n";
+        fs::permissions(script, fs::perms::owner_all);
+        ::setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
+        if (c.client != nullptr) {
+            ::setenv("TMUX", "/tmp/tmux-0/default,1234,0", 1);
+        } else {
+            ::unsetenv("TMUX");
+        }
+    }
+    void TearDown() override {
+        ::setenv("PATH", oldPath_.c_str(), 1);
+        ::unsetenv("TMUX");
+        fs::remove_all(dir_);
+    }
+
+    fs::path dir_, asked_;
+    std::string oldPath_;
+};
+
+TEST_P(TmuxProgram, SixelOnlyWhereTheClientShowsItAndThenBelowTheText) {
+    const TmuxCase& c = GetParam();
+    FakeTerminal terminal;
+    terminal.kittyReply.clear();
+    terminal.cellSizeReply = std::string("\033[6;13;6t\033P>|") + c.version + "\033\\";
+    terminal.attributesReply = c.attributes;
+    terminal.size = {24, 80, 0, 0};
+    const FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(fs::exists(asked_), c.asked);
+
+    const std::string& out = run.screen;
+    EXPECT_EQ(out.find("\033P0;") != std::string::npos, c.sixel);
+    EXPECT_EQ(out.find("\xe2\xa1") != std::string::npos ||
+                  out.find("\xe2\xa0") != std::string::npos,
+              !c.sixel)
+        << "braille";
+    const CellScreen screen = ReplayCells(out, 80, 24, 6, 13);
+    EXPECT_EQ(screen.RowText(1).rfind("u16XPos=349=X:4.985714", 0), 0u) << screen.RowText(1);
+    EXPECT_EQ(screen.RowText(2), "Sinus soll nur den Wertebereich zeigen");
+    EXPECT_EQ(screen.RowText(3), "Press any key to continue . . .");
+    if (!c.sixel) {
+        return;
+    }
+    // 80 × 19 cells below the text rows hold 234 pixels: 39 × 18 cells.
+    ASSERT_FALSE(screen.images.empty());
+    EXPECT_LE(screen.images.size(), 4u);
+    for (const CellScreen::Image& image : screen.images) {
+        EXPECT_EQ(image.row, 5);
+        EXPECT_EQ(image.column, 0);
+        EXPECT_EQ(image.columns, 39);
+        EXPECT_EQ(image.rows, 18);
+    }
+    EXPECT_FALSE(screen.images.back().dropped);
+    EXPECT_EQ(screen.textCovered, std::vector<CellScreen::Position>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TmuxProgram, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TmuxCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
