@@ -37,24 +37,21 @@ struct FormCase {
     PictureForm form;
 };
 
-// answered, sixel, kitty, cell width and height, area width and height, version.
+// answered, sixel, kitty, cell width and height, area width and height.
 const FormCase kForms[] = {
     {"WindowsTerminal",
-     {true, true, false, 10, 20, 1200, 1000, {}},
+     {true, true, false, 10, 20, 1200, 1000},
      {120, 50, 0, 0},
      PictureForm::Sixel},
     {"SixelWithAreaOnly",
-     {true, true, false, 0, 0, 1200, 1000, {}},
+     {true, true, false, 0, 0, 1200, 1000},
      {120, 50, 0, 0},
      PictureForm::Sixel},
-    {"SixelWithoutCellSize",
-     {true, true, false, 0, 0, 0, 0, {}},
-     {120, 50, 0, 0},
-     PictureForm::Cells},
-    {"NoSixel", {true, false, false, 10, 20, 0, 0, {}}, {120, 50, 0, 0}, PictureForm::Cells},
+    {"SixelWithoutCellSize", {true, true, false, 0, 0, 0, 0}, {120, 50, 0, 0}, PictureForm::Cells},
+    {"NoSixel", {true, false, false, 10, 20, 0, 0}, {120, 50, 0, 0}, PictureForm::Cells},
     {"NoAnswer", {}, {120, 50, 0, 0}, PictureForm::Cells},
-    {"KittyAndSixel", {true, true, true, 10, 20, 0, 0, {}}, {120, 50, 0, 0}, PictureForm::Sixel},
-    {"KittyAlone", {true, false, true, 10, 20, 0, 0, {}}, {120, 50, 0, 0}, PictureForm::Cells},
+    {"KittyAndSixel", {true, true, true, 10, 20, 0, 0}, {120, 50, 0, 0}, PictureForm::Sixel},
+    {"KittyAlone", {true, false, true, 10, 20, 0, 0}, {120, 50, 0, 0}, PictureForm::Cells},
 };
 
 class Forms : public testing::TestWithParam<FormCase> {};

@@ -33,7 +33,7 @@ struct TerminalCaps {
     int screenRows = 0;
     // Name and version as the terminal reports them (XTVERSION), e.g. "tmux 3.5a"; empty when
     // it said nothing.
-    std::string version;
+    std::string version{};
 };
 
 // Splits the bytes read from a terminal into its replies and the user's keys. Pure: no I/O, and
