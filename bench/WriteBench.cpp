@@ -1,14 +1,13 @@
 // How the run's output goes out: the writes of its text to standard output (to the terminal and
-// to a file, counted with strace), and the run's time to the prompt against a program that writes
-// the same bytes at once. Repeated, and the medians reported.
+// to a file, counted with strace); the run's time to the prompt against a program that writes
+// the same bytes at once, and against gnuplot; the bytes of the final frame. Repeated, and the
+// medians reported.
 //
 //   kurvalina_write_bench [RUNS]
-//   kurvalina_write_bench --replay FILE   (the comparison program: FILE in one write, then a key)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,16 +18,25 @@
 
 namespace {
 
-int Replay(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        return 1;
-    }
-    char key;
-    return ::read(STDIN_FILENO, &key, 1) == 1 ? 0 : 1;
+// The same two curves and axes as the program, in the same colours, 700 × 700 on black; then the
+// same prompt.
+constexpr const char* kGnuplot = "/usr/bin/gnuplot";
+constexpr const char* kGnuplotScript =
+    "set terminal sixelgd size 700,700 background rgb 'black';"
+    "unset key; unset border; unset tics; set margins 0,0,0,0;"
+    "set xrange [0:699]; set yrange [699:0]; set samples 700;"
+    "set arrow from 0,350 to 699,350 nohead lc rgb 'yellow';"
+    "set arrow from 350,0 to 350,699 nohead lc rgb 'magenta';"
+    "plot 350 - floor(700 / (2.4 * (1 + exp(5 - x / 70.0))) + 0.5) with dots lc rgb 'white',"
+    " floor(sin(x * 2 * pi / 700) * 349 + 350) with dots lc rgb 'white';"
+    "unset output; pause -1 'Press any key to continue . . .'";
+
+// The last frame of a run: from the cursor save before its first image to the restore after its
+// last one (it is cut into several images around the text).
+std::size_t FinalFrameBytes(const std::string& screen) {
+    const std::size_t end = screen.rfind("\0338");
+    const std::size_t start = screen.rfind("\0337", end);
+    return end == std::string::npos || start == std::string::npos ? 0 : end + 2 - start;
 }
 
 double Median(std::vector<double> values) {
@@ -55,9 +63,6 @@ int CountTextWrites(const std::string& redirect) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--replay") {
-        return Replay(argv[2]);
-    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
 
     std::printf("text written to standard output, writes per run (target <= 8)\n");
@@ -70,9 +75,19 @@ int main(int argc, char** argv) {
         std::printf("  (strace not found)\n");
     }
 
+    // Alternated, so that a busy moment of the machine falls on all three alike: the program, its
+    // bytes written at once by a small C program, and gnuplot drawing one sixel plot of the same
+    // curves (when it is installed).
     FakeTerminal terminal;
-    std::vector<double> program, replay;
+    FakeTerminal floor;
+    floor.attributesReply.clear(); // it asks nothing: its bytes only look like questions
+    floor.typed = {"\r"};          // its terminal reads whole lines
+    FakeTerminal gnuplot;
+    gnuplot.typed = {"\r"};
+    const bool haveGnuplot = ::access(kGnuplot, X_OK) == 0;
     const std::string bytesFile = "/tmp/kurvalina-write-bench-screen." + std::to_string(::getpid());
+    std::vector<double> program, atOnce, plotted;
+    std::size_t finalFrame = 0;
     for (int i = 0; i < runs; ++i) {
         FakeTerminal::Result run = terminal.Run(KURVALINA_EXE);
         if (run.timedOut || run.status != 0 || run.msToPrompt < 0) {
@@ -83,24 +98,37 @@ int main(int argc, char** argv) {
         if (i == 0) {
             std::ofstream(bytesFile, std::ios::binary)
                 << run.screen.substr(0, run.screen.find(terminal.prompt) + terminal.prompt.size());
+            finalFrame = FinalFrameBytes(run.screen);
         }
-    }
-    FakeTerminal writer;
-    writer.attributesReply.clear(); // it asks nothing: its bytes only look like questions
-    writer.typed = {"\r"};          // its terminal reads whole lines
-    for (int i = 0; i < runs; ++i) {
-        FakeTerminal::Result run = writer.Run(argv[0], {"--replay", bytesFile});
+        run = floor.Run(FLOOR_EXE, {bytesFile});
         if (run.timedOut || run.status != 0 || run.msToPrompt < 0) {
-            std::fprintf(stderr, "replay %d failed: status %d\n", i, run.status);
+            std::fprintf(stderr, "floor %d failed: status %d\n", i, run.status);
             return 1;
         }
-        replay.push_back(run.msToPrompt);
+        atOnce.push_back(run.msToPrompt);
+        if (haveGnuplot) {
+            run = gnuplot.Run(kGnuplot, {"-e", kGnuplotScript});
+            if (run.timedOut || run.status != 0 || run.msToPrompt < 0) {
+                std::fprintf(stderr, "gnuplot %d failed: status %d\n", i, run.status);
+                return 1;
+            }
+            plotted.push_back(run.msToPrompt);
+        }
     }
     std::remove(bytesFile.c_str());
-    const double ours = Median(program), atOnce = Median(replay);
-    std::printf("time to the prompt, median of %d runs\n", runs);
-    std::printf("  the program             %.1f ms\n", ours);
-    std::printf("  its bytes in one write  %.1f ms\n", atOnce);
-    std::printf("  ratio                   %.2f (target <= 1.2)\n", ours / atOnce);
+    const double ours = Median(program), floorMs = Median(atOnce);
+    std::printf("time to the prompt, median of %d alternated runs\n", runs);
+    std::printf("  the program                   %.1f ms\n", ours);
+    std::printf("  its bytes in one write (C)    %.1f ms\n", floorMs);
+    std::printf("  ratio                         %.2f (target <= 1.2)\n", ours / floorMs);
+    if (haveGnuplot) {
+        const double theirs = Median(plotted);
+        std::printf("  gnuplot, one sixel plot       %.1f ms\n", theirs);
+        std::printf("  ratio to gnuplot              %.2f (target <= 0.2; the floor %.2f)\n",
+                    ours / theirs, floorMs / theirs);
+    } else {
+        std::printf("  (gnuplot not installed: no comparison)\n");
+    }
+    std::printf("final sixel frame               %zu bytes (target <= 4096)\n", finalFrame);
     return 0;
 }
