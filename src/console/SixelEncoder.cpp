@@ -36,7 +36,10 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
         return;
     }
     const int width = area.Width();
-    bands_.assign(256 * static_cast<std::size_t>(width), 0);
+    const std::vector<std::uint32_t>& palette = surface.Palette();
+    // A band's worth of sixels for each colour in use, not for every possible one: clearing
+    // and first touching 256 rows of them cost more than the encoding.
+    bands_.assign(palette.size() * static_cast<std::size_t>(width), 0);
     first_.fill(INT_MAX);
     last_.fill(-1);
 
@@ -47,7 +50,6 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
     out += ';';
     AppendNumber(out, area.Height());
 
-    const std::vector<std::uint32_t>& palette = surface.Palette();
     for (std::size_t i = 0; i < palette.size(); ++i) {
         out += '#';
         AppendNumber(out, static_cast<int>(i));
