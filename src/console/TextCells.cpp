@@ -40,8 +40,19 @@ void TextCells::Resize(int columns, int rows) {
 }
 
 void TextCells::Feed(std::string_view bytes) {
-    for (char c : bytes) {
-        Step(static_cast<unsigned char>(c));
+    for (std::size_t i = 0; i < bytes.size();) {
+        // Plain ASCII text, most of what the program prints, is taken a run at a time.
+        std::size_t end = i;
+        while (state_ == State::Ground && end < bytes.size() && bytes[end] >= 0x20 &&
+               bytes[end] < 0x7f) {
+            ++end;
+        }
+        if (end > i) {
+            PrintRun(static_cast<int>(end - i));
+            i = end;
+        } else {
+            Step(static_cast<unsigned char>(bytes[i++]));
+        }
     }
 }
 
@@ -109,7 +120,7 @@ void TextCells::Step(unsigned char byte) {
         } else if (byte == '\t') {
             MoveTo(row_, (column_ / 8 + 1) * 8);
         } else if (byte >= 0x20 && byte != 0x7f && (byte < 0x80 || byte >= 0xc0)) {
-            Print(); // a UTF-8 character takes one cell, counted at its first byte
+            PrintRun(1); // a UTF-8 character takes one cell, counted at its first byte
         }
         return;
     case State::Esc:
@@ -175,16 +186,22 @@ void TextCells::Step(unsigned char byte) {
     }
 }
 
-void TextCells::Print() {
-    if (wrapPending_) {
-        MoveTo(row_, 0);
-        LineFeed();
-    }
-    Mark(row_, column_, true);
-    if (column_ + 1 < columns_) {
-        ++column_;
-    } else {
-        wrapPending_ = true;
+void TextCells::PrintRun(int count) {
+    while (count > 0) {
+        if (wrapPending_) {
+            MoveTo(row_, 0);
+            LineFeed();
+        }
+        // As far as the end of the line: the character there leaves the cursor on it.
+        const int n = std::min(count, columns_ - column_);
+        MarkWritten(row_, column_, column_ + n);
+        if (column_ + n < columns_) {
+            column_ += n;
+        } else {
+            column_ = columns_ - 1;
+            wrapPending_ = true;
+        }
+        count -= n;
     }
 }
 
@@ -263,26 +280,22 @@ void TextCells::FinishCsi(char final) {
     }
 }
 
-void TextCells::Mark(int row, int column, bool written) {
-    if (row < 0 || column < 0 || row >= rows_ || column >= columns_) {
+void TextCells::MarkWritten(int row, int from, int to) {
+    if (row < 0 || row >= rows_ || from < 0 || to > columns_ || from >= to) {
         return;
     }
     if (static_cast<std::size_t>(row) >= cells_.size()) {
-        if (!written) {
-            return;
-        }
         cells_.resize(row + 1);
     }
     std::vector<bool>& line = cells_[row];
-    if (static_cast<std::size_t>(column) >= line.size()) {
-        if (!written) {
-            return;
-        }
-        line.resize(column + 1, false);
+    if (static_cast<std::size_t>(to) > line.size()) {
+        line.resize(to, false);
     }
-    if (line[column] != written) {
-        line[column] = written;
-        ++version_;
+    for (int column = from; column < to; ++column) {
+        if (!line[column]) {
+            line[column] = true;
+            ++version_;
+        }
     }
 }
 
@@ -291,9 +304,13 @@ void TextCells::Erase(int row, int from, int to) {
     if (row < 0 || static_cast<std::size_t>(row) >= cells_.size()) {
         return;
     }
-    to = std::min(to, static_cast<int>(cells_[row].size()));
-    for (int column = std::max(from, 0); column < to; ++column) {
-        Mark(row, column, false);
+    std::vector<bool>& line = cells_[row];
+    const int end = std::min(to, static_cast<int>(line.size()));
+    for (int column = std::max(from, 0); column < end; ++column) {
+        if (line[column]) {
+            line[column] = false;
+            ++version_;
+        }
     }
 }
 

@@ -40,11 +40,11 @@ class TextCells {
   private:
     enum class State { Ground, Esc, Csi, String, StringEsc };
     void Step(unsigned char byte);
-    void Print();
+    void PrintRun(int count); // characters, each taking a cell
     void LineFeed();
     void FinishCsi(char final);
-    void Mark(int row, int column, bool written);
-    void Erase(int row, int from, int to); // columns [from, to)
+    void MarkWritten(int row, int from, int to); // columns [from, to)
+    void Erase(int row, int from, int to);       // columns [from, to)
     void MoveTo(int row, int column);
 
     int columns_ = 80, rows_ = 24;
