@@ -3,6 +3,7 @@
  * starting it costs as little as a program can. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -16,6 +17,13 @@ int main(int argc, char** argv) {
     static char bytes[1 << 20];
     const size_t size = fread(bytes, 1, sizeof bytes, in);
     fclose(in);
+    /* The bytes are what reached the terminal: sent as they are, without a second carriage
+     * return before each line feed. */
+    struct termios modes;
+    if (tcgetattr(STDOUT_FILENO, &modes) == 0) {
+        modes.c_oflag &= ~(tcflag_t)OPOST;
+        tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+    }
     if (write(STDOUT_FILENO, bytes, size) != (ssize_t)size) {
         return 1;
     }
