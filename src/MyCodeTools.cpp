@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -13,15 +15,26 @@ namespace {
 
 constexpr std::size_t kEssqSize = 100;
 
+// The decimal text of value, as "%d" writes it, NUL-terminated. to_chars: snprintf took most of
+// the time of the run's 1,400 cursor moves.
+void FormatDecimal(char (&text)[kEssqSize], int value) {
+    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
+}
+
 // The cursor move of gotoxy, shared with CheckPrint so that both send the same bytes.
 void FormatCursorMove(char (&essq)[kEssqSize], int x, int y) {
     char xstr[kEssqSize];
     char ystr[kEssqSize];
-    snprintf(xstr, sizeof xstr, "%d", x);
-    snprintf(ystr, sizeof ystr, "%d", y);
+    FormatDecimal(xstr, x);
+    FormatDecimal(ystr, y);
     // CSI row d (line position absolute), then CSI column G (character absolute).
     // An int has at most 11 characters, so the sequence is at most 28 long.
-    snprintf(essq, sizeof essq, "\033[%.11sd\033[%.11sG", ystr, xstr);
+    char* end = essq;
+    for (const char* part :
+         {"\033[", static_cast<const char*>(ystr), "d\033[", static_cast<const char*>(xstr), "G"}) {
+        end = std::copy(part, part + std::strlen(part), end);
+    }
+    *end = '\0';
 }
 
 int64_t CalendarSeconds() {
