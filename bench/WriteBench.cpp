@@ -44,6 +44,15 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The median of a / b over the runs made side by side: a busy moment slows both of a pair.
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        ratios.push_back(a[i] / b[i]);
+    }
+    return Median(ratios);
+}
+
 // Writes to standard output in one run under strace, standard output going where `redirect`
 // (a shell redirection, or nothing for the terminal) says.
 int CountTextWrites(const std::string& redirect) {
@@ -118,14 +127,17 @@ int main(int argc, char** argv) {
     std::remove(bytesFile.c_str());
     const double ours = Median(program), floorMs = Median(atOnce);
     std::printf("time to the prompt, median of %d alternated runs\n", runs);
-    std::printf("  the program                   %.1f ms\n", ours);
-    std::printf("  its bytes in one write (C)    %.1f ms\n", floorMs);
-    std::printf("  ratio                         %.2f (target <= 1.2)\n", ours / floorMs);
+    std::printf("  the program                   %.1f ms (fastest %.1f)\n", ours,
+                *std::min_element(program.begin(), program.end()));
+    std::printf("  its bytes in one write (C)    %.1f ms (fastest %.1f)\n", floorMs,
+                *std::min_element(atOnce.begin(), atOnce.end()));
+    std::printf("  ratio, median of the pairs    %.2f (target <= 1.2; of the medians %.2f)\n",
+                MedianRatio(program, atOnce), ours / floorMs);
     if (haveGnuplot) {
         const double theirs = Median(plotted);
         std::printf("  gnuplot, one sixel plot       %.1f ms\n", theirs);
-        std::printf("  ratio to gnuplot              %.2f (target <= 0.2; the floor %.2f)\n",
-                    ours / theirs, floorMs / theirs);
+        std::printf("  ratio to gnuplot, of pairs    %.2f (target <= 0.2; the floor %.2f)\n",
+                    MedianRatio(program, plotted), MedianRatio(atOnce, plotted));
     } else {
         std::printf("  (gnuplot not installed: no comparison)\n");
     }

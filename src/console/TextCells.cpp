@@ -1,6 +1,7 @@
 #include "TextCells.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace {
@@ -10,10 +11,11 @@ constexpr unsigned char kEsc = 0x1b;
 constexpr std::size_t kMaxParams = 64;
 constexpr int kMaxCells = 4096;
 
-// The numeric parameters of a CSI sequence; missing or unreadable ones are 0.
-std::vector<int> Numbers(std::string_view params) {
-    std::vector<int> out;
-    while (true) {
+// The first two numeric parameters of a CSI sequence, all the sequences followed here use;
+// missing or unreadable ones are 0.
+std::array<int, 2> Numbers(std::string_view params) {
+    std::array<int, 2> out{};
+    for (int& number : out) {
         const std::size_t end = params.find(';');
         const std::string_view field = params.substr(0, end);
         int value = 0;
@@ -21,12 +23,13 @@ std::vector<int> Numbers(std::string_view params) {
         if (ec != std::errc() || value < 0) {
             value = 0;
         }
-        out.push_back(std::min(value, kMaxCells));
+        number = std::min(value, kMaxCells);
         if (end == std::string_view::npos) {
-            return out;
+            break;
         }
         params.remove_prefix(end + 1);
     }
+    return out;
 }
 
 } // namespace
@@ -222,13 +225,13 @@ void TextCells::FinishCsi(char final) {
     if (!params_.empty() && (params_[0] < '0' || params_[0] > ';')) {
         return; // private sequences (modes and the like) move nothing
     }
-    const std::vector<int> p = Numbers(params_);
+    const std::array<int, 2> p = Numbers(params_);
     const int first = p[0];
     const int count = std::max(first, 1);
     switch (final) {
     case 'H':
     case 'f':
-        MoveTo(count - 1, std::max(p.size() > 1 ? p[1] : 0, 1) - 1);
+        MoveTo(count - 1, std::max(p[1], 1) - 1);
         return;
     case 'd':
         MoveTo(count - 1, column_);
