@@ -26,7 +26,24 @@ TEST(SixelEncoder, SmallPictureIsEncodedExactly) {
     // Each band black first, its colours over it; the second band holds one row only.
     EXPECT_EQ(out, "\033P0;1;0q\"1;1;10;7"
                    "#0;2;0;0;0#1;2;100;100;0#2;2;100;100;100"
-                   "#0!10~$#1!10@-#0!10@$#2??@\033\\");
+                   "#0!10~$#1!10@-#0!10@$??#2@\033\\");
+}
+
+TEST(SixelEncoder, ColoursInDifferentColumnsShareAPass) {
+    PixelSurface surface;
+    for (int x = 0; x < 3; ++x) {
+        surface.Set(x, 0, 0x00FFFF); // yellow, entry 1
+    }
+    for (int y = 0; y < 3; ++y) {
+        surface.Set(5, y, 0xFF00FF); // magenta, entry 2
+    }
+    surface.Set(5, 4, 0xFFFFFF); // white, entry 3, below the magenta in the same column
+    std::string out;
+    SixelEncoder().Encode(surface, {0, 0, 8, 6}, out);
+    // Yellow and magenta in one pass after the black; white, sharing a column, in a second.
+    EXPECT_EQ(out, "\033P0;1;0q\"1;1;8;6"
+                   "#0;2;0;0;0#1;2;100;100;0#2;2;100;0;100#3;2;100;100;100"
+                   "#0!8~$#1@@@??#2F$!5?#3O\033\\");
 }
 
 // A scattered picture in several colours comes back from libsixel's decoder as it was drawn,

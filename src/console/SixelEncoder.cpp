@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -37,11 +36,8 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
     }
     const int width = area.Width();
     const std::vector<std::uint32_t>& palette = surface.Palette();
-    // A band's worth of sixels for each colour in use, not for every possible one: clearing
-    // and first touching 256 rows of them cost more than the encoding.
-    bands_.assign(palette.size() * static_cast<std::size_t>(width), 0);
-    first_.fill(INT_MAX);
-    last_.fill(-1);
+    // A column holds each colour at most once: as many passes as there are colours.
+    passes_.assign(palette.size() * static_cast<std::size_t>(width), {});
 
     // P2=1: what the terminal would fill the raster area with is never seen, as every pixel is
     // painted.
@@ -61,7 +57,6 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
         AppendNumber(out, Percent((palette[i] >> 16) & 0xff));
     }
 
-    std::vector<int> used;
     for (int top = area.y0; top < area.y1; top += 6) {
         if (top > area.y0) {
             out += '-';
@@ -72,7 +67,9 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
         out += "#0";
         AppendRun(out, static_cast<char>('?' + (1 << rows) - 1), width);
 
-        used.clear();
+        // Each drawn pixel joins its colour's sixel in its column, in the first pass that has
+        // that colour there or nothing yet.
+        int passes = 0, end = 0;
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = surface.Row(top + r);
             const std::uint8_t bit = static_cast<std::uint8_t>(1u << r);
@@ -86,36 +83,43 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
                         continue;
                     }
                 }
-                const int colour = row[x];
+                const std::uint8_t colour = row[x];
                 if (colour == PixelSurface::kUndrawn) {
                     continue;
                 }
-                if (last_[colour] < 0) {
-                    used.push_back(colour);
+                const int column = x - area.x0;
+                for (int pass = 0;; ++pass) {
+                    Paint& paint = passes_[static_cast<std::size_t>(pass) * width + column];
+                    if (paint.bits == 0 || paint.colour == colour) {
+                        paint = {colour, static_cast<std::uint8_t>(paint.bits | bit)};
+                        passes = std::max(passes, pass + 1);
+                        break;
+                    }
                 }
-                first_[colour] = std::min(first_[colour], x - area.x0);
-                last_[colour] = std::max(last_[colour], x - area.x0);
-                bands_[static_cast<std::size_t>(colour) * width + (x - area.x0)] |= bit;
+                end = std::max(end, column + 1);
             }
         }
-        std::sort(used.begin(), used.end());
-        for (const int colour : used) {
-            out += "$#";
-            AppendNumber(out, colour);
-            std::uint8_t* bits = &bands_[static_cast<std::size_t>(colour) * width];
-            AppendRun(out, '?', first_[colour]);
-            int x = first_[colour];
-            while (x <= last_[colour]) {
-                int end = x + 1;
-                while (end <= last_[colour] && bits[end] == bits[x]) {
-                    ++end;
+
+        // The colours over the black, each pass from the left edge, changing colour on the way:
+        // a second pass only where colours share a column.
+        for (int pass = 0; pass < passes; ++pass) {
+            Paint* paints = &passes_[static_cast<std::size_t>(pass) * width];
+            out += '$';
+            int current = -1;
+            for (int x = 0; x < end;) {
+                int next = x + 1;
+                while (next < end && paints[next] == paints[x]) {
+                    ++next;
                 }
-                AppendRun(out, static_cast<char>('?' + bits[x]), end - x);
-                x = end;
+                if (paints[x].bits != 0 && paints[x].colour != current) {
+                    out += '#';
+                    AppendNumber(out, paints[x].colour);
+                    current = paints[x].colour;
+                }
+                AppendRun(out, static_cast<char>('?' + paints[x].bits), next - x);
+                x = next;
             }
-            std::fill(bits + first_[colour], bits + last_[colour] + 1, 0);
-            first_[colour] = INT_MAX;
-            last_[colour] = -1;
+            std::fill(paints, paints + end, Paint{});
         }
     }
     out += "\033\\";

@@ -1,7 +1,6 @@
 #ifndef KURVALINA_SIXEL_ENCODER_H
 #define KURVALINA_SIXEL_ENCODER_H
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -12,17 +11,22 @@
 // background of an image each in their own way (register 0, their own background, the text's, or
 // nothing), so only pixels painted explicitly are sure to be black everywhere. Each band of six
 // rows is painted black whole first, then its colours over it, which costs a few bytes a band
-// where painting black around every drawn pixel would double the image.
+// where painting black around every drawn pixel would double the image. The colours share passes
+// over the band where they lie in different columns.
 class SixelEncoder {
   public:
     // Appends the image of `area` to out.
     void Encode(const PixelSurface& surface, PixelRect area, std::string& out);
 
   private:
-    // Six rows' worth of pixels of one colour, one sixel character each, and where they lie.
-    std::vector<std::uint8_t> bands_;
-    std::array<int, 256> first_{};
-    std::array<int, 256> last_{};
+    // What a pass paints in one column of a band: a colour and its sixel bits (none: 0).
+    struct Paint {
+        std::uint8_t colour = 0;
+        std::uint8_t bits = 0;
+        bool operator==(const Paint&) const = default;
+    };
+    // The passes over the current band, one row of columns each.
+    std::vector<Paint> passes_;
 };
 
 #endif
