@@ -23,6 +23,19 @@ void AppendRun(std::string& out, char sixel, int n) {
     }
 }
 
+constexpr int kBlock = 32;
+
+// kBlock pixels from `pixels` on are all undrawn.
+bool Undrawn(const std::uint8_t* pixels) {
+    std::uint64_t any = 0;
+    for (int i = 0; i < kBlock; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, pixels + i, 8);
+        any |= word;
+    }
+    return any == 0;
+}
+
 int Percent(std::uint32_t component) {
     return static_cast<int>((component * 100 + 127) / 255);
 }
@@ -67,36 +80,26 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
         out += "#0";
         AppendRun(out, static_cast<char>('?' + (1 << rows) - 1), width);
 
-        // Each drawn pixel joins its colour's sixel in its column, in the first pass that has
-        // that colour there or nothing yet.
         int passes = 0, end = 0;
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = surface.Row(top + r);
             const std::uint8_t bit = static_cast<std::uint8_t>(1u << r);
-            // Most of the picture is undrawn: step over it eight pixels at a time.
-            for (int x = area.x0; x < area.x1; ++x) {
-                if (x + 8 <= area.x1) {
-                    std::uint64_t word;
-                    std::memcpy(&word, row + x, 8);
-                    if (word == 0) {
-                        x += 7;
-                        continue;
-                    }
-                }
-                const std::uint8_t colour = row[x];
-                if (colour == PixelSurface::kUndrawn) {
+            // Most of the picture is undrawn: blocks of it with nothing drawn are stepped over.
+            for (int x = area.x0; x < area.x1;) {
+                const int stop = std::min(x + kBlock, area.x1);
+                if (stop - x == kBlock && Undrawn(row + x)) {
+                    x = stop;
                     continue;
                 }
-                const int column = x - area.x0;
-                for (int pass = 0;; ++pass) {
-                    Paint& paint = passes_[static_cast<std::size_t>(pass) * width + column];
-                    if (paint.bits == 0 || paint.colour == colour) {
-                        paint = {colour, static_cast<std::uint8_t>(paint.bits | bit)};
-                        passes = std::max(passes, pass + 1);
-                        break;
+                for (; x < stop; ++x) {
+                    const std::uint8_t colour = row[x];
+                    if (colour == PixelSurface::kUndrawn) {
+                        continue;
                     }
+                    const int column = x - area.x0;
+                    passes = std::max(passes, Join(column, width, {colour, bit}) + 1);
+                    end = std::max(end, column + 1);
                 }
-                end = std::max(end, column + 1);
             }
         }
 
@@ -123,4 +126,15 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
         }
     }
     out += "\033\\";
+}
+
+int SixelEncoder::Join(int column, int width, Paint pixel) {
+    // The first pass that paints the pixel's colour in this column, or nothing there yet.
+    for (int pass = 0;; ++pass) {
+        Paint& paint = passes_[static_cast<std::size_t>(pass) * width + column];
+        if (paint.bits == 0 || paint.colour == pixel.colour) {
+            paint = {pixel.colour, static_cast<std::uint8_t>(paint.bits | pixel.bits)};
+            return pass;
+        }
+    }
 }

@@ -25,6 +25,9 @@ class SixelEncoder {
         std::uint8_t bits = 0;
         bool operator==(const Paint&) const = default;
     };
+    // Adds a drawn pixel to the passes over the band; returns the pass it went to.
+    int Join(int column, int width, Paint pixel);
+
     // The passes over the current band, one row of columns each.
     std::vector<Paint> passes_;
 };
