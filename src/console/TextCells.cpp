@@ -80,7 +80,7 @@ bool TextCells::Written(int row, int column) const {
         return true;
     }
     return row >= 0 && column >= 0 && static_cast<std::size_t>(row) < cells_.size() &&
-           static_cast<std::size_t>(column) < cells_[row].size() && cells_[row][column];
+           static_cast<std::size_t>(column) < cells_[row].size() && cells_[row][column] != 0;
 }
 
 std::vector<PixelRect> TextCells::Rects(int cellWidth, int cellHeight, PixelRect area) const {
@@ -290,15 +290,14 @@ void TextCells::MarkWritten(int row, int from, int to) {
     if (static_cast<std::size_t>(row) >= cells_.size()) {
         cells_.resize(row + 1);
     }
-    std::vector<bool>& line = cells_[row];
+    std::vector<char>& line = cells_[row];
     if (static_cast<std::size_t>(to) > line.size()) {
-        line.resize(to, false);
+        line.resize(to, 0);
     }
-    for (int column = from; column < to; ++column) {
-        if (!line[column]) {
-            line[column] = true;
-            ++version_;
-        }
+    const auto first = line.begin() + from, last = line.begin() + to;
+    if (std::find(first, last, 0) != last) {
+        std::fill(first, last, 1);
+        ++version_;
     }
 }
 
@@ -307,13 +306,15 @@ void TextCells::Erase(int row, int from, int to) {
     if (row < 0 || static_cast<std::size_t>(row) >= cells_.size()) {
         return;
     }
-    std::vector<bool>& line = cells_[row];
+    std::vector<char>& line = cells_[row];
     const int end = std::min(to, static_cast<int>(line.size()));
-    for (int column = std::max(from, 0); column < end; ++column) {
-        if (line[column]) {
-            line[column] = false;
-            ++version_;
-        }
+    if (std::max(from, 0) >= end) {
+        return;
+    }
+    const auto first = line.begin() + std::max(from, 0), last = line.begin() + end;
+    if (std::find(first, last, 1) != last) {
+        std::fill(first, last, 0);
+        ++version_;
     }
 }
 

@@ -54,7 +54,7 @@ class TextCells {
     bool cursorShown_ = false;
     State state_ = State::Ground;
     std::string params_;
-    std::vector<std::vector<bool>> cells_; // [row][column], grown as text is written
+    std::vector<std::vector<char>> cells_; // [row][column]: 1 where written; grown as needed
     std::uint64_t version_ = 0;
 };
 
