@@ -151,6 +151,23 @@ TEST(PixelSurface, DirtyAreaCoversTheChangesSinceItWasLastTaken) {
     EXPECT_EQ(surface.IndexAt(3, 3), PixelSurface::kUndrawn);
 }
 
+// Clearing skips a surface with nothing drawn: whichever way pixels came in, it still clears them.
+TEST(PixelSurface, ClearingEmptiesItAgainAfterEachWayOfDrawing) {
+    PixelSurface surface;
+    surface.Clear();
+    surface.Set(3, 3, 0xFFFFFF);
+    surface.Clear();
+    EXPECT_EQ(surface.IndexAt(3, 3), PixelSurface::kUndrawn);
+    surface.MutableRow(5)[7] = 1;
+    surface.Clear();
+    EXPECT_EQ(surface.IndexAt(7, 5), PixelSurface::kUndrawn);
+    surface.Set(1, 1, 0xFFFFFF);
+    surface.Reset(10, 10, surface);
+    surface.MutableRow(2)[2] = 1;
+    surface.Clear();
+    EXPECT_EQ(surface.IndexAt(2, 2), PixelSurface::kUndrawn);
+}
+
 TEST(PixelSurface, BeyondItsPaletteAColourTakesTheNearestOneKnown) {
     PixelSurface surface;
     for (std::uint32_t i = 0; i < 255; ++i) {

@@ -41,13 +41,17 @@ bool PixelSurface::Set(int x, int y, std::uint32_t colour) {
         return false;
     }
     pixels_[y * width_ + x] = IndexOf(colour & 0xffffff);
+    blank_ = false;
     dirty_ = dirty_.Union({x, y, x + 1, y + 1});
     ++writes_;
     return true;
 }
 
 void PixelSurface::Clear() {
-    std::fill(pixels_.begin(), pixels_.end(), kUndrawn);
+    if (!blank_) {
+        std::fill(pixels_.begin(), pixels_.end(), kUndrawn);
+        blank_ = true;
+    }
     dirty_ = {};
 }
 
@@ -55,6 +59,7 @@ void PixelSurface::Reset(int width, int height, const PixelSurface& colours) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUndrawn);
+    blank_ = true;
     palette_ = colours.palette_;
     lastIndex_ = kUndrawn;
     dirty_ = {};

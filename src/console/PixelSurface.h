@@ -37,7 +37,8 @@ class PixelSurface {
 
     // Stores a 0x00BBGGRR colour; false (and nothing stored) outside the surface.
     bool Set(int x, int y, std::uint32_t colour);
-    // Every pixel back to undrawn, nothing dirty.
+    // Every pixel back to undrawn, nothing dirty. A surface with nothing drawn since it was made
+    // or cleared is not filled again: its memory is untouched.
     void Clear();
 
     // A blank surface of another size with the palette of `colours`, for pictures made from it.
@@ -48,7 +49,10 @@ class PixelSurface {
     PixelRect Area() const { return {0, 0, width_, height_}; }
     std::uint8_t IndexAt(int x, int y) const { return pixels_[y * width_ + x]; }
     const std::uint8_t* Row(int y) const { return &pixels_[y * width_]; }
-    std::uint8_t* MutableRow(int y) { return &pixels_[y * width_]; }
+    std::uint8_t* MutableRow(int y) {
+        blank_ = false;
+        return &pixels_[y * width_];
+    }
     // palette()[i] is the colour of index i; entry 0 stands for undrawn and is black.
     const std::vector<std::uint32_t>& Palette() const { return palette_; }
 
@@ -64,6 +68,7 @@ class PixelSurface {
     int width_;
     int height_;
     std::vector<std::uint8_t> pixels_;
+    bool blank_ = true; // every pixel undrawn
     std::vector<std::uint32_t> palette_;
     std::uint32_t lastColour_ = 0;
     std::uint8_t lastIndex_ = kUndrawn;
