@@ -1,5 +1,5 @@
 // The input logic both systems share: a round of queries and whole keys read over a device that
-// hands out one byte at a time, with pauses where nothing comes.
+// hands out what it has, with pauses where nothing comes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,15 +13,15 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-// Plays back what a terminal sends: each chunk's bytes one read at a time, an empty chunk as a
-// read that timed out, then the end of input.
+// Plays back what a terminal sends: each chunk as it arrived, as much of it a read as is asked
+// for, an empty chunk as a read that timed out, then the end of input.
 class ScriptedDevice : public TerminalDevice {
   public:
     explicit ScriptedDevice(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
 
     void Write(std::string_view bytes) override { written += bytes; }
 
-    Read ReadByte(int timeoutMs, char& byte) override {
+    Read ReadBytes(int timeoutMs, char* bytes, std::size_t size, std::size_t& got) override {
         while (chunk_ < chunks_.size()) {
             const std::string& chunk = chunks_[chunk_];
             if (chunk.empty()) {
@@ -32,8 +32,9 @@ class ScriptedDevice : public TerminalDevice {
                 return Read::Nothing;
             }
             if (offset_ < chunk.size()) {
-                byte = chunk[offset_++];
-                return Read::Byte;
+                got = chunk.copy(bytes, size, offset_);
+                offset_ += got;
+                return Read::Bytes;
             }
             ++chunk_;
             offset_ = 0;
@@ -117,15 +118,20 @@ INSTANTIATE_TEST_SUITE_P(Devices, Input, testing::ValuesIn(kCases),
                              return info.param.name;
                          });
 
-TEST(Input, ReadingStopsWhereTheAnswerAndTheKeyEnd) {
-    ScriptedDevice device({"\033[?62;4cab\033[Bc"});
+// The answer is read as it came, keys that came with it taken in order; a key is read no
+// further than it goes.
+TEST(Input, AnAnswerIsReadInOnePieceAndAKeyNoFurtherThanItEnds) {
+    ScriptedDevice device({"x\033[?62;4cab", "\033[Bc\033[A", "d"});
     TerminalInput input(device);
     EXPECT_TRUE(input.Query("Q", std::chrono::milliseconds(50)).sixel);
-    EXPECT_EQ(device.Unread(), "ab\033[Bc") << "the keys after the answer stay in the device";
+    EXPECT_EQ(device.Unread(), "\033[Bc\033[Ad") << "the answer in one read, nothing after it";
     std::string key;
-    ASSERT_TRUE(input.ReadKey(key));
-    EXPECT_EQ(key, "a");
-    EXPECT_EQ(device.Unread(), "b\033[Bc") << "and those after the key too";
+    for (const char* expected : {"x", "a", "b", "\033[B"}) {
+        ASSERT_TRUE(input.ReadKey(key));
+        EXPECT_EQ(key, expected);
+    }
+    EXPECT_EQ(device.Unread(), "c\033[Ad") << "the keys after the one taken stay in the device";
+    EXPECT_EQ(input.TakeKeys(), "");
 }
 
 TEST(Input, AnUnansweredQueryEndsAtItsTimeout) {

@@ -220,14 +220,15 @@ bool Terminal::ReadKey(std::string& key, const std::function<void()>& idle) {
     return input_.ReadKey(key, idle);
 }
 
-TerminalDevice::Read Terminal::ReadByte(int timeoutMs, char& byte) {
+TerminalDevice::Read Terminal::ReadBytes(int timeoutMs, char* bytes, std::size_t size,
+                                         std::size_t& got) {
     if (!InForeground()) {
         if (!Controlling()) {
             // The session it belonged to is gone (its leader ended while we ignore hang-ups):
             // nobody will type for us, and the wait ends as at a hang-up.
             return Read::Ended;
         }
-        return ReadInBackground(byte);
+        return ReadInBackground(bytes, size, got);
     }
     if (!EnterInputMode()) {
         return Read::Ended;
@@ -241,14 +242,15 @@ TerminalDevice::Read Terminal::ReadByte(int timeoutMs, char& byte) {
         TakeModeAgain(); // looked at between waits, not for every byte
         return Read::Nothing;
     }
-    ssize_t n = ::read(fd_, &byte, 1);
+    ssize_t n = ::read(fd_, bytes, size);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
         return Read::Nothing;
     }
-    return n == 1 ? Read::Byte : Read::Ended;
+    got = n > 0 ? static_cast<std::size_t>(n) : 0;
+    return n > 0 ? Read::Bytes : Read::Ended;
 }
 
-TerminalDevice::Read Terminal::ReadInBackground(char& byte) {
+TerminalDevice::Read Terminal::ReadInBackground(char* bytes, std::size_t size, std::size_t& got) {
     // The keys go to the foreground job: reading stops a background job until it is continued,
     // and is tried again then. Where no stop can come (SIGTTIN ignored, or a job no shell
     // controls any more: an orphaned process group) the read fails, and the wait ends as at a
@@ -257,11 +259,12 @@ TerminalDevice::Read Terminal::ReadInBackground(char& byte) {
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
         return Read::Ended;
     }
-    const ssize_t n = ::read(fd_, &byte, 1);
+    const ssize_t n = ::read(fd_, bytes, size);
     const int error = errno;
     ::fcntl(fd_, F_SETFL, flags);
-    if (n == 1) {
-        return Read::Byte;
+    if (n > 0) {
+        got = static_cast<std::size_t>(n);
+        return Read::Bytes;
     }
     return n < 0 && (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) ? Read::Nothing
                                                                                 : Read::Ended;

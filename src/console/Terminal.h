@@ -83,8 +83,8 @@ class Terminal : private TerminalDevice {
   private:
     // Only in the foreground, in our input mode: the keys go to the foreground job, so waiting
     // anywhere else would never end.
-    Read ReadByte(int timeoutMs, char& byte) override;
-    Read ReadInBackground(char& byte);
+    Read ReadBytes(int timeoutMs, char* bytes, std::size_t size, std::size_t& got) override;
+    Read ReadInBackground(char* bytes, std::size_t size, std::size_t& got);
     void UpdateRestoreText();
     // A process in the background may write only where the terminal lets it (no tostop); one
     // that writes anyway is stopped, which a signal handler must never be.

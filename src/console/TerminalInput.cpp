@@ -10,6 +10,8 @@ constexpr int kEscapeWaitMs = 50;
 // How often a wait for a key looks up from it: a change of the window's size interrupts it at
 // once, this is for one that came between the look and the wait.
 constexpr int kIdleMs = 250;
+// An answer is a few dozen bytes; what does not fit comes with the next read.
+constexpr std::size_t kAnswerRead = 256;
 
 } // namespace
 
@@ -33,7 +35,7 @@ void TerminalInput::ReadAnswerUntil(std::chrono::steady_clock::time_point deadli
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 ||
-            ReadByte(static_cast<int>(left.count()) + 1) == TerminalDevice::Read::Ended) {
+            Read(static_cast<int>(left.count()) + 1, kAnswerRead) == TerminalDevice::Read::Ended) {
             break;
         }
     }
@@ -87,7 +89,7 @@ bool TerminalInput::ReadKey(std::string& key, const std::function<void()>& idle)
         if (midSequence && !escapeWait) {
             timeout = timeout < 0 ? UntilAnswerDue() : std::min(timeout, UntilAnswerDue());
         }
-        const TerminalDevice::Read read = ReadByte(timeout);
+        const TerminalDevice::Read read = Read(timeout, 1);
         if (read == TerminalDevice::Read::Ended) {
             return false;
         }
@@ -105,14 +107,16 @@ bool TerminalInput::ReadKey(std::string& key, const std::function<void()>& idle)
     return true;
 }
 
-TerminalDevice::Read TerminalInput::ReadByte(int timeoutMs) {
-    char byte = 0;
-    const TerminalDevice::Read read = device_.ReadByte(timeoutMs, byte);
-    if (read == TerminalDevice::Read::Byte) {
-        // A byte that came after the answer was due is no part of it.
+TerminalDevice::Read TerminalInput::Read(int timeoutMs, std::size_t size) {
+    char bytes[kAnswerRead];
+    std::size_t got = 0;
+    const TerminalDevice::Read read =
+        device_.ReadBytes(timeoutMs, bytes, std::min(size, sizeof bytes), got);
+    if (read == TerminalDevice::Read::Bytes) {
+        // Bytes that came after the answer was due are no part of it.
         EndAnswerWaitIfDue();
         std::vector<std::string> keys;
-        reader_.Feed(std::string_view(&byte, 1), caps_, keys);
+        reader_.Feed(std::string_view(bytes, got), caps_, keys);
         keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
     return read;

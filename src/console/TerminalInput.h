@@ -13,14 +13,15 @@
 // device on Linux, the console's handles on Windows), the waiting and parsing do not.
 class TerminalDevice {
   public:
-    enum class Read { Byte, Nothing, Ended };
+    enum class Read { Bytes, Nothing, Ended };
 
     virtual ~TerminalDevice() = default;
     // Writes everything; a device that went away is not an error here.
     virtual void Write(std::string_view bytes) = 0;
-    // One byte if one comes within the timeout (-1: no limit). Nothing also when the wait was
-    // interrupted, for instance by a change of the window's size.
-    virtual Read ReadByte(int timeoutMs, char& byte) = 0;
+    // Up to `size` bytes, as many as have come, once one comes within the timeout (-1: no limit);
+    // `got` tells how many. Nothing also when the wait was interrupted, for instance by a change
+    // of the window's size.
+    virtual Read ReadBytes(int timeoutMs, char* bytes, std::size_t size, std::size_t& got) = 0;
 };
 
 // How long after its query's own timeout an answer may still come (a terminal over a slow link):
@@ -28,9 +29,10 @@ class TerminalDevice {
 // timeout.
 inline constexpr std::chrono::milliseconds kLateAnswerWait{1000};
 
-// Queries with a timeout and whole keys over a device, one byte at a time: reading stops right
-// where the awaited answer or key ends, and whatever the user typed after it stays in the device
-// for the shell. Late answers are never taken for keys.
+// Queries with a timeout and whole keys over a device. An answer is read as it comes, in one
+// piece; keys that came with it are kept. Keys are read one byte at a time: reading stops right
+// where the awaited key ends, and whatever the user typed after it stays in the device for the
+// shell. Late answers are never taken for keys.
 class TerminalInput {
   public:
     explicit TerminalInput(TerminalDevice& device) : device_(device) {}
@@ -58,7 +60,8 @@ class TerminalInput {
     void EndAnswerWaitIfDue();
     // Milliseconds until the answer is past due, at least 1.
     int UntilAnswerDue() const;
-    TerminalDevice::Read ReadByte(int timeoutMs);
+    // Up to `size` bytes into the reader.
+    TerminalDevice::Read Read(int timeoutMs, std::size_t size);
     void FlushPending();
 
     TerminalDevice& device_;

@@ -92,7 +92,8 @@ void ConsoleDevice::Write(std::string_view bytes) {
     }
 }
 
-TerminalDevice::Read ConsoleDevice::ReadByte(int timeoutMs, char& byte) {
+TerminalDevice::Read ConsoleDevice::ReadBytes(int timeoutMs, char* bytes, std::size_t size,
+                                              std::size_t& got) {
     const bool limited = timeoutMs >= 0;
     const ULONGLONG deadline = GetTickCount64() + (limited ? timeoutMs : 0);
     while (pending_.empty()) {
@@ -101,9 +102,9 @@ TerminalDevice::Read ConsoleDevice::ReadByte(int timeoutMs, char& byte) {
             return read;
         }
     }
-    byte = pending_.front();
-    pending_.erase(0, 1);
-    return Read::Byte;
+    got = pending_.copy(bytes, size);
+    pending_.erase(0, got);
+    return Read::Bytes;
 }
 
 bool ConsoleDevice::TakeEvent(ULONGLONG deadline, bool limited, Read& read) {

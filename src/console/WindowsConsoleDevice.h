@@ -19,7 +19,7 @@ class ConsoleDevice final : public TerminalDevice {
     // Each call one WriteFile, so a frame reaches the host whole.
     void Write(std::string_view bytes) override;
     // Key presses as UTF-8; a change of the window's size ends the wait with nothing.
-    Read ReadByte(int timeoutMs, char& byte) override;
+    Read ReadBytes(int timeoutMs, char* bytes, std::size_t size, std::size_t& got) override;
     WindowSize Size() const;
     // Where the cursor is in the screen buffer.
     COORD Cursor() const;
