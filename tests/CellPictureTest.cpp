@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "Colours.h"
 #include "CellPicture.h"
 #include "CellScreen.h"
 #include "TextCells.h"
@@ -20,17 +21,17 @@ struct LayoutCase {
 
 TEST(CellPictureLayout, FitsBelowTheTextAndAboveTheLastRow) {
     const LayoutCase cases[] = {
-        {80, 24, {5, 0, 36, 18, 72}},
-        {0, 0, {5, 0, 36, 18, 72}}, // unknown: 80 × 24
-        {80, 0, {5, 0, 36, 18, 72}},
-        {122, 57, {5, 0, 102, 51, 204}},
-        {30, 40, {5, 0, 30, 15, 60}},
-        {37, 100, {5, 0, 37, 19, 74}},      // an odd number of dots leaves half the last column
-        {1000, 300, {5, 0, 350, 175, 700}}, // never more dots than pixels
-        {80, 7, {5, 0, 2, 1, 4}},
-        {1, 24, {5, 0, 1, 1, 2}},
+        {80, 24, {5, 0, 36, 18, 72, 72}},
+        {0, 0, {5, 0, 36, 18, 72, 72}}, // unknown: 80 × 24
+        {80, 0, {5, 0, 36, 18, 72, 72}},
+        {122, 57, {5, 0, 102, 51, 204, 204}},
+        {30, 40, {5, 0, 30, 15, 60, 60}},
+        {37, 100, {5, 0, 37, 19, 74, 74}}, // an odd number of dots leaves half the last column
+        {1000, 300, {5, 0, 350, 175, 700, 700}}, // never more dots than pixels
+        {80, 7, {5, 0, 2, 1, 4, 4}},
+        {1, 24, {5, 0, 1, 1, 2, 2}},
         {80, 6, {}}, // no row left between the text and the last row
-        {0, 3, {5, 0, 36, 18, 72}},
+        {0, 3, {5, 0, 36, 18, 72, 72}},
     };
     for (const LayoutCase& c : cases) {
         EXPECT_EQ(CellPicture::LayoutFor({c.columns, c.rows, 0, 0}), c.layout)
@@ -51,7 +52,8 @@ TEST(CellPictureLayout, IsTheLargestThatFitsForEveryWindow) {
             EXPECT_LE(layout.left + layout.columns, columns);
             EXPECT_LE(layout.top + layout.rows, rows - 1) << "the last row stays free";
             EXPECT_EQ(layout.columns, (layout.dots + 1) / 2);
-            EXPECT_EQ(layout.rows, (layout.dots + 3) / 4);
+            EXPECT_EQ(layout.rows, (layout.dotsHigh + 3) / 4);
+            EXPECT_EQ(layout.dotsHigh, layout.dots) << "a dot counts as square";
             EXPECT_TRUE(layout.dots == 700 || layout.dots == columns * 2 ||
                         layout.dots == freeRows * 4)
                 << columns << " × " << rows << " could hold more";
@@ -62,7 +64,7 @@ TEST(CellPictureLayout, IsTheLargestThatFitsForEveryWindow) {
 // 70 × 70 dots: every dot covers 10 × 10 pixels, 35 × 18 cells.
 class CellPictureOf70Dots : public testing::Test {
   protected:
-    const Layout layout_{5, 0, 35, 18, 70};
+    const Layout layout_{5, 0, 35, 18, 70, 70};
     PixelSurface surface_;
     std::vector<CellPicture::Cell> cells_;
     std::vector<std::uint32_t> counts_;
@@ -179,7 +181,7 @@ TEST_F(CellPictureOf70Dots, FramesSendOnlyTheCellsThatChanged) {
     EXPECT_EQ(CountBraille(out), 35u * 18u) << "after Forget everything goes again";
 
     out.clear();
-    const Layout smaller{5, 0, 20, 10, 40};
+    const Layout smaller{5, 0, 20, 10, 40, 40};
     picture.Encode(surface_, smaller, out);
     EXPECT_EQ(CountBraille(out), 20u * 10u) << "a new layout sends every cell";
 }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "Colours.h"
 #include "CellScreen.h"
 #include "FakeTerminal.h"
 #include "FinalPicture.h"

@@ -17,16 +17,6 @@ void AppendNumber(std::string& out, std::uint32_t value) {
     out.append(text, end);
 }
 
-void AppendColour(std::string& out, std::uint32_t bgr) {
-    out += "\033[38;2;";
-    AppendNumber(out, bgr & 0xff);
-    out += ';';
-    AppendNumber(out, (bgr >> 8) & 0xff);
-    out += ';';
-    AppendNumber(out, (bgr >> 16) & 0xff);
-    out += 'm';
-}
-
 void AppendBraille(std::string& out, std::uint8_t dots) {
     // U+2800 + dots in UTF-8: E2, A0 + the top two bits, 80 + the other six.
     out += '\xe2';
@@ -36,7 +26,7 @@ void AppendBraille(std::string& out, std::uint8_t dots) {
 
 } // namespace
 
-CellPicture::Layout CellPicture::LayoutFor(const WindowSize& size) {
+CellPicture::Layout CellPicture::LayoutFor(const WindowSize& size, CellSize cell) {
     int columns = size.columns;
     int rows = size.rows;
     if (columns <= 0 || rows <= 0) {
@@ -44,11 +34,24 @@ CellPicture::Layout CellPicture::LayoutFor(const WindowSize& size) {
         rows = kDefaultRows;
     }
     const int freeRows = rows - kTextRows - 1;
-    const int dots = std::min({columns * 2, freeRows * 4, PixelSurface::kWidth});
-    if (dots <= 0) {
+    if (columns <= 0 || freeRows <= 0) {
         return {};
     }
-    return {kTextRows, 0, (dots + 1) / 2, (dots + 3) / 4, dots};
+    if (!cell.Known()) {
+        cell = {2, 4}; // a dot a pixel each way
+    }
+    // The side on screen in pixels, then the dots that span it each way: a dot is half a cell
+    // wide and a quarter of one high. Never more dots than the surface has pixels.
+    long side = std::min(static_cast<long>(columns) * cell.width,
+                         static_cast<long>(freeRows) * cell.height);
+    side = std::min(
+        {side, PixelSurface::kWidth * cell.width / 2L, PixelSurface::kHeight * cell.height / 4L});
+    const int dots = static_cast<int>(side * 2 / cell.width);
+    const int dotsHigh = static_cast<int>(side * 4 / cell.height);
+    if (dots <= 0 || dotsHigh <= 0) {
+        return {};
+    }
+    return {kTextRows, 0, (dots + 1) / 2, (dotsHigh + 3) / 4, dots, dotsHigh};
 }
 
 void CellPicture::Compute(const PixelSurface& surface, const Layout& layout,
@@ -80,7 +83,7 @@ void CellPicture::Compute(const PixelSurface& surface, const Layout& layout,
         }
     };
     for (int y = 0; y < PixelSurface::kHeight; ++y) {
-        const int dotY = y * layout.dots / PixelSurface::kHeight;
+        const int dotY = y * layout.dotsHigh / PixelSurface::kHeight;
         if (dotY / 4 != cellRow) {
             finishRow();
             cellRow = dotY / 4;
@@ -129,7 +132,8 @@ void CellPicture::Encode(const PixelSurface& surface, const Layout& layout, std:
             }
             if (!started) {
                 // An explicit black ground, whatever the terminal's own background is.
-                out += "\0337\033[0m\033[48;2;0;0;0m";
+                out += "\0337\033[0m";
+                out += BlackBackground(depth_);
                 started = true;
             }
             if (cursorRow != layout.top + r || cursorColumn != layout.left + c) {
@@ -142,14 +146,14 @@ void CellPicture::Encode(const PixelSurface& surface, const Layout& layout, std:
             }
             if (cell.dots != 0 && cell.colour != colour) {
                 colour = cell.colour;
-                AppendColour(out, colour);
+                AppendForeground(out, colour, depth_);
             }
             AppendBraille(out, cell.dots);
             cursorColumn = layout.left + c + 1;
         }
     }
     if (started) {
-        out += kTextColours; // back to the text's colours, whatever the restore brings back
+        out += TextColours(depth_); // back to the text's colours, whatever the restore brings back
         out += "\0338";
     }
     shown_.swap(next_);

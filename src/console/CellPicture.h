@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Colours.h"
+#include "PictureFit.h"
 #include "PixelSurface.h"
 #include "WindowSize.h"
 
-// The surface drawn with text: Unicode braille cells of 2 × 4 dots in 24-bit colour on a black
-// area, for terminals that show no pictures. A dot is lit when any pixel it covers is drawn; a
+// The surface drawn with text: Unicode braille cells of 2 × 4 dots in colour on a black area, for
+// terminals that show no pictures. A dot is lit when any pixel it covers is drawn; a
 // cell takes the colour that most of its drawn pixels have (the colour drawn first on a tie).
 // Only cells that differ from what the screen shows are sent.
 class CellPicture {
@@ -18,7 +20,8 @@ class CellPicture {
     struct Layout {
         int top = 0, left = 0; // zero-based row and column of its top-left cell
         int columns = 0, rows = 0;
-        int dots = 0; // the 700 × 700 surface becomes dots × dots: a dot is about square
+        // The 700 × 700 surface becomes dots × dotsHigh, as many as make it square on screen.
+        int dots = 0, dotsHigh = 0;
         bool Empty() const { return dots <= 0; }
         bool operator==(const Layout&) const = default;
     };
@@ -32,8 +35,11 @@ class CellPicture {
     static constexpr int kDefaultRows = 24;
 
     // The largest picture that fits between the text rows and the last row (left free, as
-    // writing there could scroll the screen), at the left edge. Empty when nothing fits.
-    static Layout LayoutFor(const WindowSize& size);
+    // writing there could scroll the screen), at the left edge. Empty when nothing fits. With
+    // the cell's size in pixels, it is square on screen; without, a dot counts as square.
+    static Layout LayoutFor(const WindowSize& size, CellSize cell = {});
+
+    explicit CellPicture(ColourDepth depth = ColourDepth::Direct) : depth_(depth) {}
 
     struct Cell {
         std::uint8_t dots = 0;    // braille bits: U+2800 + dots
@@ -56,6 +62,7 @@ class CellPicture {
                         std::vector<std::uint32_t>& counts);
 
   private:
+    ColourDepth depth_;
     Layout layout_;
     bool known_ = false; // shown_ is what the screen shows
     std::vector<Cell> shown_;

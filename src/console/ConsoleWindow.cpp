@@ -8,12 +8,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "Colours.h"
 #include "DeviceContext.h"
 #include "Multiplexer.h"
 #include "OutputTap.h"
 #include "Terminal.h"
 #include "TextCells.h"
 #include "TmuxClient.h"
+#include "WindowRepaint.h"
 #include "WindowRequest.h"
 
 namespace {
@@ -29,8 +31,10 @@ constexpr const char* kPausePrompt = "Press any key to continue . . .";
 
 struct ConsoleWindow {
     std::unique_ptr<Terminal> terminal;
-    TextCells text;              // where the program's text stands on the terminal
-    TerminalCaps caps;           // what the terminal answered when the surface was handed out
+    TextCells text;    // where the program's text stands on the terminal
+    TerminalCaps caps; // what the terminal answered when the surface was handed out
+    ColourDepth colours = ColourDepth::Direct;
+    WindowSize painted;          // the window's size when it was last painted whole
     DeviceContext* dc = nullptr; // the surface handed out by GetDC, until ReleaseDC
     // The picture the window keeps showing after ReleaseDC: shown again when the window's size
     // changes while the program waits for its key.
@@ -54,15 +58,36 @@ struct ConsoleWindow {
         DeviceContext* picture = dc != nullptr ? dc : shown.get();
         return picture != nullptr ? picture->presenter.get() : nullptr;
     }
+
+    // The whole window again at its size now: black, the text, then the picture over them.
+    void Repaint() {
+        std::fflush(stdout); // the text still buffered is part of what is painted
+        painted = terminal->Size();
+        text.Resize(painted.columns, painted.rows);
+        Send(RepaintWindow(text, colours));
+        terminal->NoteColoursSet(TextColours(colours));
+        if (Presenter* presenter = PictureShown()) {
+            terminal->TakeOutputLost(); // all of it goes out again anyway
+            presenter->Repainted();
+        }
+    }
 };
 
 namespace {
 
 ConsoleWindow* console = nullptr; // lives until the program ends: the exit handlers use it
 
+bool operator==(const WindowSize& a, const WindowSize& b) {
+    return a.columns == b.columns && a.rows == b.rows && a.width == b.width && a.height == b.height;
+}
+
+// Whatever the terminal did to the window when its size changed, the whole of it is painted
+// again; otherwise a picture over the text is brought up to date with the text.
 void FollowWindowSize() {
-    const WindowSize size = console->terminal->Size();
-    console->text.Resize(size.columns, size.rows);
+    if (!(console->terminal->Size() == console->painted)) {
+        console->Repaint();
+        return;
+    }
     if (Presenter* presenter = console->PictureShown()) {
         if (console->terminal->TakeOutputLost()) {
             presenter->Lost();
@@ -112,6 +137,7 @@ HWND GetConsoleWindow() {
         }
         console = new ConsoleWindow;
         console->terminal = std::move(terminal);
+        console->colours = ColourDepthFor(std::getenv("STY"));
         InstallRestoreHandlers(*console->terminal);
         const WindowSize size = console->terminal->Size();
         console->text.Resize(size.columns, size.rows);
@@ -148,7 +174,7 @@ HDC GetDC(HWND hWnd) {
         ChoosePictureForm(hWnd->caps, terminal.Size()), hWnd->caps, dc->surface, hWnd->text,
         [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
         [&terminal] { return terminal.Size(); }, [] { std::fflush(stdout); },
-        PictureRulesFor(hWnd->caps));
+        PictureRulesFor(hWnd->caps), hWnd->colours);
     hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
     if (dc->presenter->Form() == PictureForm::Kitty) {
@@ -185,6 +211,9 @@ COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color) {
         return CLR_INVALID;
     }
     if (hDC->presenter) {
+        if (console != nullptr && Terminal::TakeResized()) {
+            FollowWindowSize();
+        }
         if (console != nullptr && console->terminal->TakeOutputLost()) {
             hDC->presenter->Lost(); // stopped and continued meanwhile
         }
@@ -239,18 +268,12 @@ int ConsoleCommand(const char* command) {
         if (hWnd == nullptr) {
             return 1;
         }
-        // Light text on black from here on, and the whole screen cleared to black.
-        std::string clear(kTextColours);
-        clear += "\033[H\033[2J\033[3J";
-        hWnd->Send(clear);
-        hWnd->terminal->NoteColoursSet(kTextColours);
+        // Light text on black from here on, and the whole screen, scrollback too, black.
         hWnd->text.Clear();
         if (hWnd->dc != nullptr) {
             hWnd->dc->surface.Clear();
-            if (hWnd->dc->presenter) {
-                hWnd->dc->presenter->Cleared();
-            }
         }
+        hWnd->Repaint();
         return 0;
     }
     if (std::strcmp(command, "pause") == 0) {

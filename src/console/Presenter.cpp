@@ -63,10 +63,15 @@ PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size) 
 
 Presenter::Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
                      const TextCells& text, Output output, SizeSource size, TextSync sync,
-                     PictureRules rules)
+                     PictureRules rules, ColourDepth depth)
     : form_(form), caps_(caps), rules_(rules), surface_(surface), text_(text),
       output_(std::move(output)), size_(std::move(size)), sync_(std::move(sync)),
-      pacer_(rules.frameInterval) {}
+      pacer_(rules.frameInterval), cells_(depth) {}
+
+CellPicture::Layout Presenter::LayoutNow() const {
+    const WindowSize size = size_();
+    return CellPicture::LayoutFor(size, CellSizeOf(caps_, size));
+}
 
 int Presenter::SideNow(CellSize& cell) const {
     WindowSize size = size_();
@@ -112,7 +117,7 @@ void Presenter::Finish() {
 
 void Presenter::Refresh() {
     if (form_ == PictureForm::Cells) {
-        if (CellPicture::LayoutFor(size_()) != shownLayout_) {
+        if (LayoutNow() != shownLayout_) {
             SendFrame(true);
         }
         return;
@@ -126,6 +131,13 @@ void Presenter::Refresh() {
     if (side != shownSide_ || textMoved || dropped) {
         SendFrame(true);
     }
+}
+
+void Presenter::Repainted() {
+    Lost();
+    // Not every version of kitty deletes images when the screen is cleared.
+    deleteImages_ = form_ == PictureForm::Kitty;
+    SendFrame(true);
 }
 
 void Presenter::Lost() {
@@ -145,7 +157,7 @@ void Presenter::SendFrame(bool whole) {
         deleteImages_ = false;
     }
     if (form_ == PictureForm::Cells) {
-        shownLayout_ = CellPicture::LayoutFor(size_());
+        shownLayout_ = LayoutNow();
         cells_.Encode(surface_, shownLayout_, frame_);
         Send();
         return;

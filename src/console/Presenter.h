@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CellPicture.h"
+#include "Colours.h"
 #include "KittyEncoder.h"
 #include "Multiplexer.h"
 #include "PictureFit.h"
@@ -44,7 +45,7 @@ class Presenter {
 
     Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
               const TextCells& text, Output output, SizeSource size, TextSync sync = {},
-              PictureRules rules = {});
+              PictureRules rules = {}, ColourDepth depth = ColourDepth::Direct);
 
     // The screen was cleared: it shows the black ground only, and the surface is empty.
     void Cleared();
@@ -55,6 +56,9 @@ class Presenter {
     // After the drawing: the whole picture again if the window's size changed, or if text came
     // into cells a picture over the text covers.
     void Refresh();
+    // The whole window was painted again (black, and the text): the whole picture goes over it,
+    // as fitted to the window now, and no image the terminal kept stays.
+    void Repainted();
     // What was sent may not all have arrived (the terminal drops what it has not shown yet when
     // the program is stopped): the next frame, or Refresh(), sends the whole picture.
     void Lost();
@@ -76,6 +80,8 @@ class Presenter {
     void AppendStaleGround();
     void AppendKitty(const PixelSurface& picture);
     void Send();
+    // Where the text-cell picture goes in the window as it is now.
+    CellPicture::Layout LayoutNow() const;
 
     PictureForm form_;
     TerminalCaps caps_;

@@ -105,7 +105,11 @@ void OnContinue(int) {
     errno = saved;
 }
 
-void OnResize(int) {}
+volatile sig_atomic_t resized = 0;
+
+void OnResize(int) {
+    resized = 1;
+}
 
 void OnExit() {
     std::fflush(stdout);
@@ -201,6 +205,12 @@ void Terminal::Write(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+bool Terminal::TakeResized() {
+    const bool changed = resized != 0;
+    resized = 0;
+    return changed;
 }
 
 bool Terminal::TakeOutputLost() {

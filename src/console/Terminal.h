@@ -46,6 +46,8 @@ class Terminal : private TerminalDevice {
     // True once after the program was stopped and continued in the foreground: what was sent
     // before may not all have arrived, so the picture is due again whole.
     bool TakeOutputLost();
+    // True once after the window's size changed (SIGWINCH, once the handlers are installed).
+    static bool TakeResized();
     // Sends the queries and reads until the primary device attributes come back or the timeout
     // passes. Keys typed meanwhile are kept for ReadKey.
     TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout);

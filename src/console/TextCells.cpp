@@ -51,7 +51,7 @@ void TextCells::Feed(std::string_view bytes) {
             ++end;
         }
         if (end > i) {
-            PrintRun(static_cast<int>(end - i));
+            PrintRun(bytes.data() + i, static_cast<int>(end - i));
             i = end;
         } else {
             Step(static_cast<unsigned char>(bytes[i++]));
@@ -65,6 +65,7 @@ void TextCells::Clear() {
         ++version_;
     }
     row_ = column_ = 0;
+    printedRow_ = -1;
     wrapPending_ = false;
 }
 
@@ -79,8 +80,16 @@ bool TextCells::Written(int row, int column) const {
     if (cursorShown_ && row == row_ && column == column_) {
         return true;
     }
-    return row >= 0 && column >= 0 && static_cast<std::size_t>(row) < cells_.size() &&
-           static_cast<std::size_t>(column) < cells_[row].size() && cells_[row][column] != 0;
+    return !Glyph(row, column).empty();
+}
+
+std::string_view TextCells::Glyph(int row, int column) const {
+    if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= cells_.size() ||
+        static_cast<std::size_t>(column) >= cells_[row].size()) {
+        return {};
+    }
+    const Cell& cell = cells_[row][column];
+    return std::string_view(cell.bytes, cell.size);
 }
 
 std::vector<PixelRect> TextCells::Rects(int cellWidth, int cellHeight, PixelRect area) const {
@@ -122,8 +131,12 @@ void TextCells::Step(unsigned char byte) {
             MoveTo(row_, column_ - 1);
         } else if (byte == '\t') {
             MoveTo(row_, (column_ / 8 + 1) * 8);
-        } else if (byte >= 0x20 && byte != 0x7f && (byte < 0x80 || byte >= 0xc0)) {
-            PrintRun(1); // a UTF-8 character takes one cell, counted at its first byte
+        } else if (byte >= 0x80 && byte < 0xc0) {
+            Continue(static_cast<char>(byte));
+        } else if (byte >= 0x20 && byte != 0x7f) {
+            // A UTF-8 character takes one cell: its first byte's.
+            const char first = static_cast<char>(byte);
+            PrintRun(&first, 1);
         }
         return;
     case State::Esc:
@@ -189,7 +202,7 @@ void TextCells::Step(unsigned char byte) {
     }
 }
 
-void TextCells::PrintRun(int count) {
+void TextCells::PrintRun(const char* text, int count) {
     while (count > 0) {
         if (wrapPending_) {
             MoveTo(row_, 0);
@@ -197,14 +210,28 @@ void TextCells::PrintRun(int count) {
         }
         // As far as the end of the line: the character there leaves the cursor on it.
         const int n = std::min(count, columns_ - column_);
-        MarkWritten(row_, column_, column_ + n);
+        MarkWritten(row_, column_, text, n);
+        printedRow_ = row_;
+        printedColumn_ = column_ + n - 1;
         if (column_ + n < columns_) {
             column_ += n;
         } else {
             column_ = columns_ - 1;
             wrapPending_ = true;
         }
+        text += n;
         count -= n;
+    }
+}
+
+void TextCells::Continue(char byte) {
+    if (printedRow_ < 0 || static_cast<std::size_t>(printedRow_) >= cells_.size() ||
+        static_cast<std::size_t>(printedColumn_) >= cells_[printedRow_].size()) {
+        return;
+    }
+    Cell& cell = cells_[printedRow_][printedColumn_];
+    if (cell.size != 0 && cell.size < sizeof cell.bytes) {
+        cell.bytes[cell.size++] = byte;
     }
 }
 
@@ -214,7 +241,12 @@ void TextCells::LineFeed() {
         ++row_;
         return;
     }
-    // The screen scrolls up by a row, its text with it.
+    // The screen scrolls up by a row, its text with it; rows cut off below a window that shrank
+    // are gone then.
+    printedRow_ = -1;
+    if (cells_.size() > static_cast<std::size_t>(rows_)) {
+        cells_.resize(rows_);
+    }
     if (!cells_.empty()) {
         cells_.erase(cells_.begin());
         ++version_;
@@ -283,20 +315,25 @@ void TextCells::FinishCsi(char final) {
     }
 }
 
-void TextCells::MarkWritten(int row, int from, int to) {
-    if (row < 0 || row >= rows_ || from < 0 || to > columns_ || from >= to) {
+void TextCells::MarkWritten(int row, int from, const char* text, int count) {
+    if (row < 0 || row >= rows_ || from < 0 || count <= 0 || from + count > columns_) {
         return;
     }
     if (static_cast<std::size_t>(row) >= cells_.size()) {
         cells_.resize(row + 1);
     }
-    std::vector<char>& line = cells_[row];
-    if (static_cast<std::size_t>(to) > line.size()) {
-        line.resize(to, 0);
+    std::vector<Cell>& line = cells_[row];
+    if (static_cast<std::size_t>(from + count) > line.size()) {
+        line.resize(from + count);
     }
-    const auto first = line.begin() + from, last = line.begin() + to;
-    if (std::find(first, last, 0) != last) {
-        std::fill(first, last, 1);
+    bool blankBefore = false;
+    for (int i = 0; i < count; ++i) {
+        Cell& cell = line[from + i];
+        blankBefore |= cell.size == 0;
+        cell.bytes[0] = text[i];
+        cell.size = 1;
+    }
+    if (blankBefore) {
         ++version_;
     }
 }
@@ -306,14 +343,18 @@ void TextCells::Erase(int row, int from, int to) {
     if (row < 0 || static_cast<std::size_t>(row) >= cells_.size()) {
         return;
     }
-    std::vector<char>& line = cells_[row];
-    const int end = std::min(to, static_cast<int>(line.size()));
-    if (std::max(from, 0) >= end) {
-        return;
+    // To the end of the line takes the part a narrower window cuts off with it.
+    std::vector<Cell>& line = cells_[row];
+    if (to >= columns_ && line.size() > static_cast<std::size_t>(to)) {
+        line.resize(to);
     }
-    const auto first = line.begin() + std::max(from, 0), last = line.begin() + end;
-    if (std::find(first, last, 1) != last) {
-        std::fill(first, last, 0);
+    const int end = std::min(to, static_cast<int>(line.size()));
+    bool writtenBefore = false;
+    for (int column = std::max(from, 0); column < end; ++column) {
+        writtenBefore |= line[column].size != 0;
+        line[column].size = 0;
+    }
+    if (writtenBefore) {
         ++version_;
     }
 }

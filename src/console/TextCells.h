@@ -8,17 +8,13 @@
 
 #include "PixelSurface.h"
 
-// How the program's text looks while it owns the console, as a console window shows it: light
-// grey on black, in 24-bit colours, so that no theme remaps them. The reset goes apart: mlterm
-// ignores 24-bit colours that follow it in the same sequence.
-inline constexpr std::string_view kTextColours = "\033[0m\033[38;2;192;192;192;48;2;0;0;0m";
-
 // Where the program's own text stands on the screen: the cells it has written (blanks included)
 // and the cursor, followed through the text and cursor sequences it prints. Pictures leave these
 // cells to the text, as a console window shows text over the pixels drawn into it. Pure: no I/O.
 class TextCells {
   public:
     // The window's size in cells, for wrapping at the right edge and scrolling at the bottom.
+    // Text that no longer fits is cut, not wrapped, as a console window shows it.
     void Resize(int columns, int rows);
     // Bytes the terminal received as text.
     void Feed(std::string_view bytes);
@@ -28,6 +24,11 @@ class TextCells {
     void ShowCursor(bool shown);
 
     bool Written(int row, int column) const;
+    // The character the program wrote to a cell, in UTF-8; empty where it wrote none. A cell
+    // outside the window keeps its character: the window shows it again when it grows.
+    std::string_view Glyph(int row, int column) const;
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
     int CursorRow() const { return row_; }
     int CursorColumn() const { return column_; }
     // Changes whenever a cell becomes written or blank again.
@@ -38,13 +39,21 @@ class TextCells {
     std::vector<PixelRect> Rects(int cellWidth, int cellHeight, PixelRect area) const;
 
   private:
+    // One cell: the UTF-8 bytes of the character written there (a longer one keeps its first
+    // four); none where the cell is blank.
+    struct Cell {
+        char bytes[4] = {};
+        std::uint8_t size = 0;
+    };
     enum class State { Ground, Esc, Csi, String, StringEsc };
     void Step(unsigned char byte);
-    void PrintRun(int count); // characters, each taking a cell
+    // A run of characters from `text`, each taking a cell.
+    void PrintRun(const char* text, int count);
     void LineFeed();
     void FinishCsi(char final);
-    void MarkWritten(int row, int from, int to); // columns [from, to)
-    void Erase(int row, int from, int to);       // columns [from, to)
+    void MarkWritten(int row, int from, const char* text, int count);
+    void Continue(char byte); // a UTF-8 continuation byte of the character printed last
+    void Erase(int row, int from, int to); // columns [from, to)
     void MoveTo(int row, int column);
 
     int columns_ = 80, rows_ = 24;
@@ -54,7 +63,8 @@ class TextCells {
     bool cursorShown_ = false;
     State state_ = State::Ground;
     std::string params_;
-    std::vector<std::vector<char>> cells_; // [row][column]: 1 where written; grown as needed
+    std::vector<std::vector<Cell>> cells_;     // [row][column], grown as text is written
+    int printedRow_ = -1, printedColumn_ = -1; // the cell of the character printed last
     std::uint64_t version_ = 0;
 };
 

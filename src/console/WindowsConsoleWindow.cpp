@@ -1,3 +1,4 @@
+#include "Colours.h"
 #include "WindowsConsole.h"
 
 #include <chrono>

@@ -66,7 +66,10 @@ struct Emulator {
             LineFeed();
             pendingWrap = false;
         }
-        At(row, column) = CellScreen::Cell{character, foreground, background, true, false};
+        // A blank in the colour of its ground is paint, not text.
+        const bool paint =
+            character == " " && foreground == background && background != CellScreen::kDefault;
+        At(row, column) = CellScreen::Cell{character, foreground, background, !paint, false};
         for (CellScreen::Image& image : screen.images) {
             image.dropped = image.dropped || (image.Touches(row) && column >= image.column &&
                                               column < image.column + image.columns);
@@ -105,6 +108,17 @@ struct Emulator {
             }
         }
     }
+    // 0xRRGGBB of a colour of the 256-colour palette's cube (16–231) or grey ramp (232–255).
+    static std::uint32_t PaletteColour(int index) {
+        if (index >= 232) {
+            const std::uint32_t grey = 8 + 10 * (index - 232);
+            return (grey << 16) | (grey << 8) | grey;
+        }
+        const int levels[] = {0, 95, 135, 175, 215, 255};
+        index -= 16;
+        return (std::uint32_t(levels[index / 36]) << 16) |
+               (std::uint32_t(levels[index / 6 % 6]) << 8) | std::uint32_t(levels[index % 6]);
+    }
     // SGR: false when it holds something this screen does not know.
     bool Rendition(const std::vector<int>& p) {
         for (std::size_t i = 0; i < p.size(); ++i) {
@@ -121,6 +135,10 @@ struct Emulator {
                                              std::uint32_t(p[i + 4]);
                 (code == 38 ? foreground : background) = colour;
                 i += 4;
+            } else if ((code == 38 || code == 48) && i + 2 < p.size() && p[i + 1] == 5 &&
+                       p[i + 2] >= 16 && p[i + 2] <= 255) {
+                (code == 38 ? foreground : background) = PaletteColour(p[i + 2]);
+                i += 2;
             } else {
                 return false;
             }

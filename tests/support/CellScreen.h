@@ -7,7 +7,8 @@
 
 // The text cells a terminal would show after the given output: a small terminal that knows
 // printing with UTF-8 and auto-wrap, CR, LF with scrolling, BS, ESC 7 / ESC 8, the cursor moves
-// CSI H, f, d, G, A, B, C, D, the erases CSI J and K, and SGR 0, 39, 49, 38;2 and 48;2. Modes,
+// CSI H, f, d, G, A, B, C, D, the erases CSI J and K, and SGR 0, 39, 49, 38;2, 48;2, and 38;5 and
+// 48;5 of the palette's cube and grey ramp. Modes,
 // window operations, the version query and control strings (OSC, DCS, APC) are read and ignored;
 // anything else is counted as unknown. Given the cell size, a sixel image (DCS q with raster
 // attributes) covers the cells under its raster area from the cursor on, as xterm lays it over the
@@ -20,7 +21,9 @@ struct CellScreen {
     struct Cell {
         std::string text = " ";                                     // one character, UTF-8
         std::uint32_t foreground = kDefault, background = kDefault; // 0xRRGGBB or kDefault
-        bool written = false; // printed to (a blank too) and not erased since
+        // Printed to (a blank too, but not a blank in the colour of its ground: that is paint) and
+        // not erased since.
+        bool written = false;
         bool picture = false; // a sixel image lies over it
     };
     struct Position {

@@ -1,0 +1,75 @@
+#include "Colours.h"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
+
+int NearestLevel(int value) {
+    int best = 0;
+    for (int i = 1; i < static_cast<int>(kCubeLevels.size()); ++i) {
+        if (std::abs(kCubeLevels[i] - value) < std::abs(kCubeLevels[best] - value)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+int Distance(int r, int g, int b, int r2, int g2, int b2) {
+    return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
+}
+
+void AppendNumber(std::string& out, unsigned value) {
+    char text[12];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
+}
+
+} // namespace
+
+ColourDepth ColourDepthFor(const char* screenSession) {
+    return screenSession != nullptr && *screenSession != '\0' ? ColourDepth::Palette
+                                                              : ColourDepth::Direct;
+}
+
+std::string_view TextColours(ColourDepth depth) {
+    return depth == ColourDepth::Palette ? kPaletteTextColours : kTextColours;
+}
+
+std::uint8_t PaletteIndex(std::uint32_t bgr) {
+    const int r = bgr & 0xff, g = (bgr >> 8) & 0xff, b = (bgr >> 16) & 0xff;
+    const int ri = NearestLevel(r), gi = NearestLevel(g), bi = NearestLevel(b);
+    const int cube = 16 + 36 * ri + 6 * gi + bi;
+    const int cubeDistance = Distance(r, g, b, kCubeLevels[ri], kCubeLevels[gi], kCubeLevels[bi]);
+    // Grey ramp: 232 + i is 8 + 10·i in each component.
+    const int average = (r + g + b) / 3;
+    const int step = average < 8 ? 0 : std::min((average - 8 + 5) / 10, 23);
+    const int grey = 8 + 10 * step;
+    if (Distance(r, g, b, grey, grey, grey) < cubeDistance) {
+        return static_cast<std::uint8_t>(232 + step);
+    }
+    return static_cast<std::uint8_t>(cube);
+}
+
+void AppendForeground(std::string& out, std::uint32_t bgr, ColourDepth depth) {
+    if (depth == ColourDepth::Palette) {
+        out += "\033[38;5;";
+        AppendNumber(out, PaletteIndex(bgr));
+        out += 'm';
+        return;
+    }
+    out += "\033[38;2;";
+    AppendNumber(out, bgr & 0xff);
+    out += ';';
+    AppendNumber(out, (bgr >> 8) & 0xff);
+    out += ';';
+    AppendNumber(out, (bgr >> 16) & 0xff);
+    out += 'm';
+}
+
+std::string_view BlackBackground(ColourDepth depth) {
+    return depth == ColourDepth::Palette ? "\033[48;5;16m" : "\033[48;2;0;0;0m";
+}

@@ -1,0 +1,40 @@
+#include "WindowRepaint.h"
+
+namespace {
+
+void AppendCursorTo(std::string& out, int row, int column) {
+    out += "\033[";
+    out += std::to_string(row + 1);
+    out += ';';
+    out += std::to_string(column + 1);
+    out += 'H';
+}
+
+} // namespace
+
+std::string RepaintWindow(const TextCells& text, ColourDepth depth) {
+    const std::string_view textColours = TextColours(depth);
+    std::string ground = "\033[0m";
+    AppendForeground(ground, 0, depth);
+    ground += BlackBackground(depth);
+    std::string out(textColours);
+    // Erasing first also drops what the terminal keeps per row, such as a row it rewrapped.
+    out += "\033[H\033[2J\033[3J";
+    bool inText = true;
+    for (int row = 0; row < text.Rows(); ++row) {
+        AppendCursorTo(out, row, 0);
+        for (int column = 0; column < text.Columns(); ++column) {
+            const std::string_view glyph = text.Glyph(row, column);
+            if (glyph.empty() == inText) {
+                inText = !inText;
+                out += inText ? textColours : std::string_view(ground);
+            }
+            out += glyph.empty() ? std::string_view(" ") : glyph;
+        }
+    }
+    if (!inText) {
+        out += textColours;
+    }
+    AppendCursorTo(out, text.CursorRow(), text.CursorColumn());
+    return out;
+}

@@ -1,0 +1,18 @@
+#ifndef KURVALINA_WINDOW_REPAINT_H
+#define KURVALINA_WINDOW_REPAINT_H
+
+#include <string>
+
+#include "Colours.h"
+#include "TextCells.h"
+
+// The whole window painted again, whatever the terminal made of it on its own when its size
+// changed (rewrapped rows, rows scrolled out, pixels of an old picture left standing): the screen
+// and its scrollback erased, every cell of the window written black, the program's text back in
+// the cells it stands in (cut at the window's edges), and the cursor back where the text left it.
+// The black is written, not erased: some terminals erase to their own background. A cell without
+// text gets a blank in black on black, which no one can take for text. The picture
+// goes over this afterwards; the text's colours stay set.
+std::string RepaintWindow(const TextCells& text, ColourDepth depth);
+
+#endif
