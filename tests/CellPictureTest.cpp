@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "Colours.h"
 #include "CellPicture.h"
 #include "CellScreen.h"
+#include "Colours.h"
 #include "TextCells.h"
 
 namespace {
@@ -59,6 +59,59 @@ TEST(CellPictureLayout, IsTheLargestThatFitsForEveryWindow) {
                 << columns << " × " << rows << " could hold more";
         }
     }
+}
+
+struct CellShape {
+    int width, height; // pixels
+};
+
+// With the cell's size known, the picture is square on screen (within 5 %) and still fits.
+TEST(CellPictureLayout, IsSquareOnScreenWhereTheCellSizeIsKnown) {
+    const CellShape shapes[] = {{9, 21}, {9, 18}, {10, 20}, {7, 14}, {8, 13}, {12, 12}, {6, 24}};
+    for (const CellShape& cell : shapes) {
+        for (const auto& [columns, rows] : {std::pair{80, 24}, {82, 40}, {200, 60}, {30, 70}}) {
+            const WindowSize size{columns, rows, columns * cell.width, rows * cell.height};
+            const Layout layout = CellPicture::LayoutFor(size, {cell.width, cell.height});
+            const std::string where = std::to_string(cell.width) + "×" +
+                                      std::to_string(cell.height) + " px cells, " +
+                                      std::to_string(columns) + " × " + std::to_string(rows);
+            ASSERT_FALSE(layout.Empty()) << where;
+            const double wide = layout.dots * cell.width / 2.0;
+            const double high = layout.dotsHigh * cell.height / 4.0;
+            EXPECT_NEAR(high / wide, 1.0, 0.05) << where;
+            EXPECT_LE(layout.columns, columns) << where;
+            EXPECT_LE(layout.top + layout.rows, rows - 1) << where << ": the last row stays free";
+            EXPECT_EQ(layout.columns, (layout.dots + 1) / 2);
+            EXPECT_EQ(layout.rows, (layout.dotsHigh + 3) / 4);
+            EXPECT_LE(std::max(layout.dots, layout.dotsHigh), 700) << where;
+            // As large as fits: one more cell each way would not.
+            const double room =
+                std::min(columns * cell.width, (rows - CellPicture::kTextRows - 1) * cell.height);
+            EXPECT_TRUE(wide + cell.width > room || high + cell.height > room ||
+                        std::max(layout.dots, layout.dotsHigh) >= 699)
+                << where << " could hold more";
+        }
+    }
+}
+
+TEST(CellPictureColours, InsideGnuScreenThePalettesExactColours) {
+    PixelSurface surface;
+    surface.Set(0, 0, 0x00FFFF);
+    surface.Set(100, 0, 0xFF00FF);
+    surface.Set(200, 0, 0xFFFFFF);
+    CellPicture picture(ColourDepth::Palette);
+    std::string out;
+    picture.Encode(surface, {5, 0, 35, 18, 70, 70}, out);
+    EXPECT_EQ(out.find("38;2"), std::string::npos);
+    EXPECT_EQ(out.find("48;2"), std::string::npos);
+    const CellScreen screen = ReplayCells(out, 40, 24);
+    EXPECT_EQ(screen.unknown, std::vector<std::string>{});
+    EXPECT_EQ(screen.At(5, 0).foreground, 0xFFFF00u);
+    EXPECT_EQ(screen.At(5, 5).foreground, 0xFF00FFu);
+    EXPECT_EQ(screen.At(5, 10).foreground, 0xFFFFFFu);
+    EXPECT_EQ(screen.At(6, 3).background, 0x000000u);
+    EXPECT_EQ(out.substr(out.size() - kPaletteTextColours.size() - 2),
+              std::string(kPaletteTextColours) + "\0338");
 }
 
 // 70 × 70 dots: every dot covers 10 × 10 pixels, 35 × 18 cells.

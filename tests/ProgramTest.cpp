@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "Colours.h"
 #include "CellScreen.h"
+#include "Colours.h"
 #include "FakeTerminal.h"
 #include "FinalPicture.h"
 #include "KittyScreen.h"
@@ -658,6 +658,68 @@ TEST(Program, AWindowResizedAtThePromptGetsThePictureAgainAtItsNewSize) {
                                SixelScreen::kUntouched, 700, 6, 13, text,
                                {3, static_cast<int>(kPrompt.size())}, InTextCells::Anything),
               0);
+}
+
+// Shrunk to about half at the prompt: whatever the terminal kept of the old screen, the window
+// shows what a start at its new size shows. The terminal here erases to its own colour, so the
+// black must be written.
+TEST(Program, AWindowShrunkAtThePromptIsPaintedWholeAgain) {
+    constexpr winsize kHalf{28, 61, 61 * 6, 28 * 13};
+    FakeTerminal terminal;
+    terminal.size = kBig;
+    terminal.resizeAtPrompt = kHalf;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+    ASSERT_NE(run.resizedAt, std::string::npos);
+
+    // The old screen as the terminal may have kept it: everything before, played at the new size.
+    const std::string atPrompt = run.screen.substr(0, run.screen.rfind("\r\n"));
+    const CellScreen screen = ReplayCells(atPrompt, 61, 28, 6, 13, true);
+    EXPECT_EQ(screen.RowText(0), "");
+    EXPECT_EQ(screen.RowText(1), "u16XPos=349=X:4.985714    ply60.000000=Y:0.993212");
+    EXPECT_EQ(screen.RowText(2), kNote.substr(2));
+    EXPECT_EQ(screen.RowText(3), kPrompt);
+    EXPECT_EQ(screen.cursor, (CellScreen::Position{3, static_cast<int>(kPrompt.size())}));
+    EXPECT_EQ(screen.textCovered, std::vector<CellScreen::Position>{});
+    int notBlack = 0;
+    for (const CellScreen::Cell& cell : screen.cells) {
+        notBlack += !cell.picture && cell.background != 0x000000u;
+    }
+    EXPECT_EQ(notBlack, 0) << "cells in the terminal's own colour";
+    // The picture fitted to the new size (61 × 27 cells of 6 × 13 pixels hold 351 × 351) over
+    // the black cells, which cover what the terminal kept of the old one.
+    const SixelScreen pixels = ReplaySixel(atPrompt.substr(run.resizedAt), 6, 13, 700, 700);
+    ASSERT_FALSE(pixels.decodeFailed);
+    EXPECT_EQ(CountWrongPixels([&](int x, int y) { return pixels.At(x, y); },
+                               SixelScreen::kUntouched, 351, 6, 13, screen, screen.cursor,
+                               InTextCells::Anything),
+              0);
+}
+
+// GNU screen drops 24-bit colours: inside it, the palette's colours for the text and the picture.
+TEST(Program, InsideGnuScreenUsesThePalettesColours) {
+    ::setenv("STY", "4242.pts-0.host", 1);
+    FakeTerminal terminal;
+    terminal.attributesReply = "\033[?1;2c"; // as screen answers
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ::unsetenv("STY");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.screen.find("38;2;"), std::string::npos);
+    EXPECT_EQ(run.screen.find("48;2;"), std::string::npos);
+    const CellScreen screen = ReplayCells(run.screen, 122, 57);
+    EXPECT_EQ(screen.At(1, 0).foreground, 0xBCBCBCu)
+        << "the status line in the grey of the palette";
+    int yellow = 0, magenta = 0, white = 0;
+    for (const CellScreen::Cell& cell : screen.cells) {
+        yellow += cell.foreground == 0xFFFF00u;
+        magenta += cell.foreground == 0xFF00FFu;
+        white += cell.foreground == 0xFFFFFFu;
+    }
+    EXPECT_GT(yellow, 0);
+    EXPECT_GT(magenta, 0);
+    EXPECT_GT(white, 0);
 }
 
 struct IgnoredCase {

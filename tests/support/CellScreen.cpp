@@ -23,6 +23,7 @@ std::vector<int> Parameters(const std::string& body) {
 struct Emulator {
     CellScreen& screen;
     int cellWidth = 0, cellHeight = 0;
+    bool eraseToOwnColour = false;
     int row = 0, column = 0;
     bool pendingWrap = false;
     std::uint32_t foreground = CellScreen::kDefault, background = CellScreen::kDefault;
@@ -34,7 +35,8 @@ struct Emulator {
     }
     void Erase(int r, int from, int to) {
         for (int c = from; c < to; ++c) {
-            At(r, c) = CellScreen::Cell{" ", CellScreen::kDefault, background};
+            At(r, c) = CellScreen::Cell{" ", CellScreen::kDefault,
+                                        eraseToOwnColour ? CellScreen::kDefault : background};
         }
         DropImagesOn(r, r + 1);
     }
@@ -221,12 +223,12 @@ std::string CellScreen::RowText(int row) const {
 }
 
 CellScreen ReplayCells(const std::string& output, int columns, int rows, int cellWidth,
-                       int cellHeight) {
+                       int cellHeight, bool eraseToOwnColour) {
     CellScreen screen;
     screen.columns = columns;
     screen.rows = rows;
     screen.cells.resize(static_cast<std::size_t>(columns) * rows);
-    Emulator terminal{screen, cellWidth, cellHeight};
+    Emulator terminal{screen, cellWidth, cellHeight, eraseToOwnColour};
     std::size_t i = 0;
     while (i < output.size()) {
         const unsigned char byte = static_cast<unsigned char>(output[i]);
@@ -294,5 +296,6 @@ CellScreen ReplayCells(const std::string& output, int columns, int rows, int cel
         }
         ++i;
     }
+    screen.cursor = {terminal.row, terminal.column};
     return screen;
 }

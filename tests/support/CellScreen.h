@@ -43,6 +43,7 @@ struct CellScreen {
         bool Touches(int r) const { return r >= row && r < row + rows; }
     };
     std::vector<Image> images; // in the order they came
+    Position cursor; // where the output left it
 
     const Cell& At(int row, int column) const {
         return cells[static_cast<std::size_t>(row) * columns + column];
@@ -51,7 +52,9 @@ struct CellScreen {
     std::string RowText(int row) const;
 };
 
+// With eraseToOwnColour, erased cells take the terminal's own colour, not the current background
+// (as urxvt and terminology erase).
 CellScreen ReplayCells(const std::string& output, int columns, int rows, int cellWidth = 0,
-                       int cellHeight = 0);
+                       int cellHeight = 0, bool eraseToOwnColour = false);
 
 #endif
