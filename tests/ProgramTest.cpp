@@ -673,9 +673,15 @@ TEST(Program, AWindowShrunkAtThePromptIsPaintedWholeAgain) {
     ASSERT_EQ(run.status, 0);
     ASSERT_NE(run.resizedAt, std::string::npos);
 
-    // The old screen as the terminal may have kept it: everything before, played at the new size.
+    // Whatever the terminal made of the old screen (rewrapped, scrolled, kept): text in its own
+    // colours in every cell. What the program sent after the resize must cover all of it.
+    std::string leftOver = "\033[0m";
+    for (int row = 1; row <= 28; ++row) {
+        leftOver += "\033[" + std::to_string(row) + ";1H" + std::string(61, '#');
+    }
     const std::string atPrompt = run.screen.substr(0, run.screen.rfind("\r\n"));
-    const CellScreen screen = ReplayCells(atPrompt, 61, 28, 6, 13, true);
+    const std::string after = atPrompt.substr(run.resizedAt);
+    const CellScreen screen = ReplayCells(leftOver + after, 61, 28, 6, 13, true);
     EXPECT_EQ(screen.RowText(0), "");
     EXPECT_EQ(screen.RowText(1), "u16XPos=349=X:4.985714    ply60.000000=Y:0.993212");
     EXPECT_EQ(screen.RowText(2), kNote.substr(2));
@@ -689,7 +695,7 @@ TEST(Program, AWindowShrunkAtThePromptIsPaintedWholeAgain) {
     EXPECT_EQ(notBlack, 0) << "cells in the terminal's own colour";
     // The picture fitted to the new size (61 × 27 cells of 6 × 13 pixels hold 351 × 351) over
     // the black cells, which cover what the terminal kept of the old one.
-    const SixelScreen pixels = ReplaySixel(atPrompt.substr(run.resizedAt), 6, 13, 700, 700);
+    const SixelScreen pixels = ReplaySixel(after, 6, 13, 700, 700);
     ASSERT_FALSE(pixels.decodeFailed);
     EXPECT_EQ(CountWrongPixels([&](int x, int y) { return pixels.At(x, y); },
                                SixelScreen::kUntouched, 351, 6, 13, screen, screen.cursor,

@@ -390,6 +390,7 @@ class TerminalRun:
     # was found, and must be as found again after the run.
     gives_size_back = False
     blanks_kept = True  # whether screen_text() keeps the blanks the program wrote
+    resizable = False  # the run resizes the window at the prompt and judges it each time
 
     def __init__(self, checks, processes, out, private, env):
         self.checks = checks
@@ -477,6 +478,35 @@ class TerminalRun:
         expected picture at the text area's corner, outside the text."""
         return compare_picture(shot, self.origin(), expected, self.cell, covered)
 
+    def outside_picture(self, shot, side, covered):
+        """Pixels of the text area's whole cells beside and below the side x side picture, and
+        outside the text cells in covered, that are not black: (x, y, on screen, 0)."""
+        x0, y0, width, height = self.text_area()
+        cw, ch = self.cell
+        columns, rows = width // cw, height // ch
+        screen_width, screen_height, rgb = shot
+        black = bytes(3 * cw)
+        stray = []
+        for row in range(rows):
+            for col in range(columns):
+                if (row, col) in covered or ((col + 1) * cw <= side and (row + 1) * ch <= side):
+                    continue
+                for y in range(row * ch, (row + 1) * ch):
+                    start = 3 * ((y0 + y) * screen_width + x0 + col * cw)
+                    if rgb[start:start + 3 * cw] == black:
+                        continue
+                    for x in range(col * cw, (col + 1) * cw):
+                        on_screen = pixel(shot, x0 + x, y0 + y)
+                        if on_screen != 0 and (x >= side or y >= side):
+                            stray.append((x, y, on_screen, 0))
+        return stray
+
+    def resize(self, width, height):
+        """Sizes the window as a person dragging its corner does, and waits until the program
+        had time to paint it again."""
+        tool(self.env, "xdotool", "windowsize", "--sync", self.window, str(width), str(height))
+        time.sleep(1.0)
+
     def measure_cell(self):
         """The size of a text cell: the text area over the rows and columns the shell saw, taken
         before the program may resize the window."""
@@ -519,6 +549,7 @@ class XtermRun(TerminalRun):
     name = "xterm"
     tools = ["Xvfb", "xterm", "xdotool", "xprop", "xwininfo", "import"]
     gives_size_back = True
+    resizable = True
     border = 2  # the internal border, pinned at launch
     options = ["-xrm", "XTerm*allowWindowOps: true"]  # honours window moves and sizes
     terminal_id = ["-ti", "vt340"]  # sixel graphics
@@ -598,6 +629,7 @@ class KittyRun(TerminalRun):
 
     name = "kitty"
     tools = ["Xvfb", "kitty", "xdotool", "xwininfo", "import"]
+    resizable = True
 
     def start(self, command):
         self.fresh_home()
@@ -632,6 +664,79 @@ class KittyRun(TerminalRun):
         text = tool(self.env, "kitty", "@", "--to", self.socket, "get-text", "--extent",
                     "screen")
         return self.keep_text(text) if text else None
+
+
+def judge_screen(terminal, checks, env, args, when):
+    """What the window shows while the program waits at its prompt: the text rows, the picture
+    fitted to the window as it is now equal pixel for pixel outside the text, and black
+    everywhere else. Screenshots are kept under names that say when. False when the prompt
+    never showed."""
+    out = terminal.out
+    where = "%s %s" % (terminal.name, when)
+    # The first look keeps the names it always had.
+    slug = "" if when == "at the prompt" else "-" + when.replace(" ", "-")
+    size = terminal.picture_size()
+    checks.note("%s: a picture of %d x %d pixels" % (where, size, size))
+    expected = None
+    expected_path = os.path.join(out, "expected%s.ppm" % slug)
+    try:
+        # The full-size picture is the one the helper writes without a size.
+        subprocess.run([args.expected_picture, expected_path] +
+                       ([str(size)] if size < PICTURE_WIDTH else []),
+                       check=True, timeout=TOOL_TIMEOUT)
+        expected = read_ppm(expected_path)
+        if not checks.expect(expected[:2] == (size, size), "%s: the expected picture is %dx%d" %
+                             ((where,) + expected[:2])):
+            expected = None
+    except (OSError, subprocess.SubprocessError, ValueError) as error:
+        checks.expect(False, "%s: no expected picture of %d pixels: %s" % (where, size, error))
+
+    def prompt_shown():
+        text = terminal.screen_text()
+        return text if text and PROMPT in text else None
+
+    lines = wait_for(prompt_shown, STEP_TIMEOUT, interval=0.3)
+    if not checks.expect(lines, "%s: the prompt shows on screen" % where):
+        terminal.save_window(os.path.join(out, "%s%s.png" % (terminal.name, slug)))
+        return False
+    check_text(checks, lines, where, terminal.blanks_kept)
+
+    covered = covered_cells(lines)
+    shot_path = os.path.join(out, "screen%s.ppm" % slug)
+    wrong = []
+
+    def picture_matches():
+        nonlocal wrong
+        shot = screenshot(env, shot_path)
+        if shot is None:
+            wrong = [(0, 0, None, None)]
+            return False
+        wrong = terminal.picture_wrong(shot, expected, covered)
+        return not wrong
+
+    if expected:
+        checks.expect(wait_for(picture_matches, STEP_TIMEOUT, interval=0.5),
+                      "%s: the picture on screen equals the drawn one outside the text: %s" %
+                      (where, describe_wrong(wrong)))
+        ground = [w for w in wrong if w[3] == 0]
+        checks.expect(not ground, "%s: the ground outside the text is black: %s" %
+                      (where, describe_wrong(ground)))
+    # The text shows on black too, also where the terminal's own background is light. The
+    # cursor's cell is left out.
+    shot = screenshot(env, shot_path)
+    text_cells = covered - {(3, len(PROMPT))}
+    off_black = cells_off_black(shot, terminal.origin(), terminal.cell, text_cells) if shot else [
+        (0, 0, None)]
+    checks.expect(not off_black, "%s: the text shows on black: %d of %d cells do not: %s" %
+                  (where, len(off_black), len(text_cells), ", ".join(
+                      "cell (%d, %d) on %s" % (r + 1, c + 1, "?" if g is None else "%06x" % g)
+                      for r, c, g in off_black[:3])))
+    if shot and terminal.resizable:
+        stray = terminal.outside_picture(shot, size, covered)
+        checks.expect(not stray, "%s: the window is black beside and below the picture: %s" %
+                      (where, describe_wrong(stray)))
+    terminal.save_window(os.path.join(out, "%s%s.png" % (terminal.name, slug)))
+    return True
 
 
 def run(terminal_class, args, checks, processes, private):
@@ -682,69 +787,18 @@ def run(terminal_class, args, checks, processes, private):
     if checks.expect(rang, "%s: the bell rang within %gs" % (terminal.name, DRAW_TIMEOUT)):
         checks.note("%s: bell %.1fs after the start" % (terminal.name, time.monotonic() - started))
     terminal.check_window()
-    # The picture fits the window as the resize request left it.
-    size = terminal.picture_size()
-    checks.note("%s: a picture of %d x %d pixels" % (terminal.name, size, size))
-    expected = None
-    expected_path = os.path.join(out, "expected.ppm")
-    try:
-        # The full-size picture is the one the helper writes without a size.
-        subprocess.run([args.expected_picture, expected_path] +
-                       ([str(size)] if size < PICTURE_WIDTH else []),
-                       check=True, timeout=TOOL_TIMEOUT)
-        expected = read_ppm(expected_path)
-        if not checks.expect(expected[:2] == (size, size), "%s: the expected picture is %dx%d" %
-                             ((terminal.name,) + expected[:2])):
-            expected = None
-    except (OSError, subprocess.SubprocessError, ValueError) as error:
-        checks.expect(False, "%s: no expected picture of %d pixels: %s" %
-                      (terminal.name, size, error))
-
     terminal.focus()
-
-    def prompt_shown():
-        text = terminal.screen_text()
-        return text if text and PROMPT in text else None
-
-    lines = wait_for(prompt_shown, STEP_TIMEOUT, interval=0.3)
-    if not checks.expect(lines, "%s: the prompt shows on screen" % terminal.name):
-        # The rest needs the program waiting at its prompt.
-        terminal.save_window(os.path.join(out, terminal.name + ".png"))
-        terminal.screen_text()
-        return
-    check_text(checks, lines, terminal.name, terminal.blanks_kept)
-
-    covered = covered_cells(lines)
-    shot_path = os.path.join(out, "screen.ppm")
-    wrong = []
-
-    def picture_matches():
-        nonlocal wrong
-        shot = screenshot(env, shot_path)
-        if shot is None:
-            wrong = [(0, 0, None, None)]
-            return False
-        wrong = terminal.picture_wrong(shot, expected, covered)
-        return not wrong
-
-    if expected:
-        checks.expect(wait_for(picture_matches, STEP_TIMEOUT, interval=0.5),
-                      "%s: the picture on screen equals the drawn one outside the text: %s" %
-                      (terminal.name, describe_wrong(wrong)))
-        ground = [w for w in wrong if w[3] == 0]
-        checks.expect(not ground, "%s: the ground outside the text is black: %s" %
-                      (terminal.name, describe_wrong(ground)))
-    # The text shows on black too, also where the terminal's own background is light. The
-    # cursor's cell is left out.
-    shot = screenshot(env, shot_path)
-    text_cells = covered - {(3, len(PROMPT))}
-    off_black = cells_off_black(shot, terminal.origin(), terminal.cell, text_cells) if shot else [
-        (0, 0, None)]
-    checks.expect(not off_black, "%s: the text shows on black: %d of %d cells do not: %s" %
-                  (terminal.name, len(off_black), len(text_cells), ", ".join(
-                      "cell (%d, %d) on %s" % (r + 1, c + 1, "?" if g is None else "%06x" % g)
-                      for r, c, g in off_black[:3])))
-    terminal.save_window(os.path.join(out, terminal.name + ".png"))
+    if not judge_screen(terminal, checks, env, args, "at the prompt"):
+        return  # the rest needs the program waiting at its prompt
+    if terminal.resizable:
+        # Shrunk to about half and grown back: each time the whole window as at a start at that
+        # size, whatever the terminal made of it on its own.
+        width, height = terminal.window_geometry()[2:]
+        for where, size in (("shrunk", (width // 2, height // 2)), ("grown", (width, height))):
+            terminal.resize(*size)
+            checks.note("%s: window %s to %d x %d" % ((terminal.name, where) + size))
+            if not judge_screen(terminal, checks, env, args, where):
+                return
     terminal.while_waiting(args.expected_picture)
 
     checks.expect(not os.path.exists(status_path),

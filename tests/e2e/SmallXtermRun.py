@@ -11,6 +11,7 @@ class SmallXtermRun(base.XtermRun):
 
     name = "xterm-small"
     options = ["-bg", "white", "-fg", "black"]
+    resizable = False  # the resize is judged in the other xterm run
 
     def measure_cell(self):
         super().measure_cell()
