@@ -421,8 +421,9 @@ def drive(args, checks, terminal, out, status_path):
     terminal.focus()
 
     def prompt_shown():
-        text = terminal.screen_text()
-        return text if text and base.PROMPT in text else None
+        # Every cell of the window is written: the blanks at the ends of the rows say nothing.
+        text = [line.rstrip(" ") for line in terminal.screen_text() or []]
+        return text if base.PROMPT in text else None
 
     lines = base.wait_for(prompt_shown, base.STEP_TIMEOUT, interval=0.3)
     if not checks.expect(lines, "foot: the prompt shows on screen"):

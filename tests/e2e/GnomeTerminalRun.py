@@ -175,7 +175,6 @@ class GnomeTerminalRun(base.TerminalRun):
     name = "gnome-terminal"
     tools = ["Xvfb", "dbus-daemon", "/usr/libexec/gnome-terminal-server", "gnome-terminal",
              "/usr/bin/python3", "xdotool", "xwininfo", "import"]
-    blanks_kept = True  # the accessible text keeps written blanks at the ends of lines
     gives_size_back = True
     server_name = "gnome-terminal-server"  # the process at-spi names the application after
 

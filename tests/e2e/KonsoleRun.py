@@ -26,7 +26,6 @@ class KonsoleRun(base.TerminalRun):
     tools = ["Xvfb", "dbus-daemon", "konsole", "/usr/bin/python3", "xdotool", "xwininfo",
              "import"]
     title_stack = False  # CSI 22 t and 23 t do nothing in Konsole 22.12: the last title stays
-    blanks_kept = True  # the accessible text keeps written blanks at the ends of lines
 
     def start(self, command):
         self.fresh_home()

@@ -18,7 +18,6 @@ class MltermRun(base.XtermRun):
     name = "mlterm"
     tools = ["Xvfb", "mlterm", "xdotool", "xprop", "xwininfo", "import"]
     border = 2  # the inner border, pinned at launch
-    blanks_kept = False
 
     def start(self, command):
         # A home of its own: no user configuration; the snapshots land in its ~/.mlterm.

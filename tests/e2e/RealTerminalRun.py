@@ -263,12 +263,14 @@ def describe_wrong(wrong):
     return "%d pixels differ: %s" % (len(wrong), shown)
 
 
-def check_text(checks, lines, where, blanks_kept=True):
+def check_text(checks, lines, where):
     """The screen's text while the program waits: the status line's cleared cells, the last
-    status line, the note and the prompt, each on its own row at the top, nothing else. Some
-    dumps leave written blanks off (blanks_kept false)."""
-    rows = lines + [""] * (4 - len(lines))
-    checks.expect(rows[0].strip() == "" and (len(rows[0]) > 0 or not blanks_kept),
+    status line, the note and the prompt, each on its own row at the top, nothing else. Every
+    cell of the window is written, blanks where there is no text: the blanks at the ends of the
+    rows are left off."""
+    rows = [line.rstrip(" ") for line in lines]
+    rows += [""] * (4 - len(rows))
+    checks.expect(rows[0] == "",
                   "%s: row 1 holds the cleared status cells only, found %r" % (where, rows[0]))
     checks.expect(rows[1].rstrip() == LAST_STATUS,
                   "%s: row 2 shows the last status line %r, found %r" %
@@ -389,7 +391,6 @@ class TerminalRun:
     # It honours window sizes asked for: its window must never get narrower or shorter than it
     # was found, and must be as found again after the run.
     gives_size_back = False
-    blanks_kept = True  # whether screen_text() keeps the blanks the program wrote
     resizable = False  # the run resizes the window at the prompt and judges it each time
 
     def __init__(self, checks, processes, out, private, env):
@@ -692,14 +693,16 @@ def judge_screen(terminal, checks, env, args, when):
         checks.expect(False, "%s: no expected picture of %d pixels: %s" % (where, size, error))
 
     def prompt_shown():
-        text = terminal.screen_text()
-        return text if text and PROMPT in text else None
+        # Every cell of the window is written (black blanks where there is no text): the blanks
+        # at the ends of the rows say nothing.
+        text = [line.rstrip(" ") for line in terminal.screen_text() or []]
+        return text if PROMPT in text else None
 
     lines = wait_for(prompt_shown, STEP_TIMEOUT, interval=0.3)
     if not checks.expect(lines, "%s: the prompt shows on screen" % where):
         terminal.save_window(os.path.join(out, "%s%s.png" % (terminal.name, slug)))
         return False
-    check_text(checks, lines, where, terminal.blanks_kept)
+    check_text(checks, lines, where)
 
     covered = covered_cells(lines)
     shot_path = os.path.join(out, "screen%s.ppm" % slug)
