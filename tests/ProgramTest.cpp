@@ -494,8 +494,8 @@ TEST(Program, CtrlZGivesTheTerminalBackAndTakesItAgain) {
     EXPECT_EQ(run.status, 0);
     const std::size_t prompt = run.screen.find(kPrompt);
     ASSERT_NE(prompt, std::string::npos);
-    const std::size_t given = run.screen.find("\033[0m\033[23;0t\033[8;57;122t", prompt);
-    ASSERT_NE(given, std::string::npos) << "colours, title and window size given back";
+    const std::size_t given = run.screen.find("\033[0m\033[?7h\033[23;0t\033[8;57;122t", prompt);
+    ASSERT_NE(given, std::string::npos) << "colours, wrapping, title and window size given back";
     const std::size_t taken =
         run.screen.find("\033[22;0t\033]2;Kurvalina\033\\\033[0m\033[38;2;192;192;192;48;2;0;0;0m"
                         "\033[3;100;10t\033[8;58;123t",

@@ -177,7 +177,7 @@ TEST(TerminalStop, AWriteCutByAStopIsNotFinishedAfterwards) {
         });
     ASSERT_TRUE(signalled) << "the write never waited";
     EXPECT_EQ(run.status, 0) << "3: the loss went unnoticed";
-    const std::size_t given = run.output.find("\033\\\033[0m\033[?25h");
+    const std::size_t given = run.output.find("\033\\\033[0m\033[?7h\033[?25h");
     ASSERT_NE(given, std::string::npos) << "the terminal was not given back";
     const std::size_t taken = run.output.find("\033[?25l", given);
     ASSERT_NE(taken, std::string::npos) << "the terminal was not taken again";

@@ -12,17 +12,22 @@ bool Plausible(int cellWidth, int cellHeight) {
 } // namespace
 
 CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size) {
-    if (size.columns > 0 && size.rows > 0) {
-        int width = size.width / size.columns;
-        int height = size.height / size.rows;
-        if (Plausible(width, height)) {
-            return {width, height};
-        }
+    const bool cells = size.columns > 0 && size.rows > 0;
+    const CellSize fromWindow =
+        cells ? CellSize{size.width / size.columns, size.height / size.rows} : CellSize{};
+    const bool windowPlausible = cells && Plausible(fromWindow.width, fromWindow.height);
+    // A window with a part of a cell to spare (mlterm's, once resized) counts it in its pixels:
+    // the terminal's own answer is exact then.
+    if (windowPlausible && size.width % size.columns == 0 && size.height % size.rows == 0) {
+        return fromWindow;
     }
     if (Plausible(caps.cellWidth, caps.cellHeight)) {
         return {caps.cellWidth, caps.cellHeight};
     }
-    if (size.columns > 0 && size.rows > 0) {
+    if (windowPlausible) {
+        return fromWindow;
+    }
+    if (cells) {
         int width = caps.areaWidth / size.columns;
         int height = caps.areaHeight / size.rows;
         if (Plausible(width, height)) {

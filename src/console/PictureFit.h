@@ -10,8 +10,9 @@ struct CellSize {
     bool Known() const { return width > 0 && height > 0; }
 };
 
-// The size of one text cell: from the window size where its pixel fields are plausible, else
-// from the terminal's answer about its cells, else from its text area in pixels, else unknown.
+// The size of one text cell: from the window size where its pixel fields are plausible and hold
+// whole cells, else from the terminal's answer about its cells, else from plausible pixel fields
+// all the same, else from its text area in pixels, else unknown.
 CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size);
 
 // The side of the square the picture is shown in: the whole 700 pixels where the text area above

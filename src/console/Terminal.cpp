@@ -327,8 +327,9 @@ void Terminal::UpdateRestoreText() {
     std::string text = settlePicture_;
     if (cursorHidden_ || coloursSet_) {
         // While pictures are drawn, one may be cut off by a signal: end its string first, so the
-        // rest is read as commands. Then the terminal's own colours.
-        text += "\033\\\033[0m";
+        // rest is read as commands. Then the terminal's own colours, and wrapping at the right
+        // edge, which a repaint of the window cut off that way leaves off.
+        text += "\033\\\033[0m\033[?7h";
     }
     if (cursorHidden_) {
         text += "\033[?25h";

@@ -18,8 +18,9 @@ std::string RepaintWindow(const TextCells& text, ColourDepth depth) {
     AppendForeground(ground, 0, depth);
     ground += BlackBackground(depth);
     std::string out(textColours);
-    // Erasing first also drops what the terminal keeps per row, such as a row it rewrapped.
-    out += "\033[H\033[2J\033[3J";
+    // Erasing first also drops what the terminal keeps per row, such as a row it rewrapped. No
+    // wrapping while the rows are written: some terminals scroll once the last cell is written.
+    out += "\033[H\033[2J\033[3J\033[?7l";
     bool inText = true;
     for (int row = 0; row < text.Rows(); ++row) {
         AppendCursorTo(out, row, 0);
@@ -35,6 +36,7 @@ std::string RepaintWindow(const TextCells& text, ColourDepth depth) {
     if (!inText) {
         out += textColours;
     }
+    out += "\033[?7h";
     AppendCursorTo(out, text.CursorRow(), text.CursorColumn());
     return out;
 }

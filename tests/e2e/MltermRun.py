@@ -84,5 +84,14 @@ class MltermRun(base.XtermRun):
         if path is None:
             return None
         with open(path, encoding="utf-8", errors="replace") as f:
-            # Cells a sixel picture covers come out as blanks.
-            return [line.rstrip(" ") for line in self.keep_text(f.read())]
+            text = f.read()
+        # The snapshot starts with the lines scrolled out of view and leaves off the screen's
+        # last row (blank here): the screen is the rows after those.
+        lines = text.split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        area = self.text_area()
+        if area:
+            lines = lines[max(0, len(lines) + 1 - area[3] // self.cell[1]):]
+        # Cells a sixel picture covers come out as blanks.
+        return [line.rstrip(" ") for line in self.keep_text("\n".join(lines) + "\n")]

@@ -263,20 +263,20 @@ def describe_wrong(wrong):
     return "%d pixels differ: %s" % (len(wrong), shown)
 
 
-def check_text(checks, lines, where):
+def check_text(checks, lines, where, columns=None):
     """The screen's text while the program waits: the status line's cleared cells, the last
-    status line, the note and the prompt, each on its own row at the top, nothing else. Every
-    cell of the window is written, blanks where there is no text: the blanks at the ends of the
-    rows are left off."""
+    status line, the note and the prompt, each on its own row at the top, nothing else; each cut
+    at the window's columns where given. Every cell of the window is written, blanks where there
+    is no text: the blanks at the ends of the rows are left off."""
     rows = [line.rstrip(" ") for line in lines]
     rows += [""] * (4 - len(rows))
+    status, note, prompt = (text[:columns].rstrip(" ") for text in (LAST_STATUS, NOTE, PROMPT))
     checks.expect(rows[0] == "",
                   "%s: row 1 holds the cleared status cells only, found %r" % (where, rows[0]))
-    checks.expect(rows[1].rstrip() == LAST_STATUS,
-                  "%s: row 2 shows the last status line %r, found %r" %
-                  (where, LAST_STATUS, rows[1]))
-    checks.expect(rows[2] == NOTE, "%s: row 3 shows the note, found %r" % (where, rows[2]))
-    checks.expect(rows[3] == PROMPT, "%s: row 4 shows the prompt, found %r" % (where, rows[3]))
+    checks.expect(rows[1] == status,
+                  "%s: row 2 shows the last status line %r, found %r" % (where, status, rows[1]))
+    checks.expect(rows[2] == note, "%s: row 3 shows the note, found %r" % (where, rows[2]))
+    checks.expect(rows[3] == prompt, "%s: row 4 shows the prompt, found %r" % (where, rows[3]))
     extra = [(n + 1, line) for n, line in enumerate(rows[4:], start=4) if line.strip()]
     checks.expect(not extra, "%s: nothing else on screen, found %r" % (where, extra[:3]))
 
@@ -696,15 +696,18 @@ def judge_screen(terminal, checks, env, args, when):
         # Every cell of the window is written (black blanks where there is no text): the blanks
         # at the ends of the rows say nothing.
         text = [line.rstrip(" ") for line in terminal.screen_text() or []]
-        return text if PROMPT in text else None
+        return text if PROMPT[:columns] in text else None
 
+    area = terminal.text_area()
+    columns, rows = area[2] // terminal.cell[0], area[3] // terminal.cell[1]
     lines = wait_for(prompt_shown, STEP_TIMEOUT, interval=0.3)
     if not checks.expect(lines, "%s: the prompt shows on screen" % where):
         terminal.save_window(os.path.join(out, "%s%s.png" % (terminal.name, slug)))
         return False
-    check_text(checks, lines, where)
+    check_text(checks, lines, where, columns)
 
-    covered = covered_cells(lines)
+    # Only cells of the window: a window narrower than the text cuts it.
+    covered = {(r, c) for r, c in covered_cells(lines) if r < rows and c < columns}
     shot_path = os.path.join(out, "screen%s.ppm" % slug)
     wrong = []
 
