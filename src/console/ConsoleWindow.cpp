@@ -170,6 +170,13 @@ HDC GetDC(HWND hWnd) {
         hWnd->caps =
             ThroughMultiplexer(hWnd->caps, [] { return AskTmux(kTmuxClientFormat, kTmuxTimeout); });
     }
+    // The cell's size as it is now: a text area in pixels holds as many cells as the window has
+    // now, not after the window's size changed.
+    const CellSize cell = CellSizeOf(hWnd->caps, terminal.Size());
+    if (cell.Known()) {
+        hWnd->caps.cellWidth = cell.width;
+        hWnd->caps.cellHeight = cell.height;
+    }
     dc->presenter = std::make_unique<Presenter>(
         ChoosePictureForm(hWnd->caps, terminal.Size()), hWnd->caps, dc->surface, hWnd->text,
         [hWnd](std::string_view bytes) { hWnd->Send(bytes); },

@@ -84,11 +84,18 @@ int main(int argc, char** argv) {
         FitPicture(dc.surface, side, fitted);
         return WriteFile(argv[1], Ppm(fitted)) ? 0 : 1;
     }
-    if (argc == 5 && std::string_view(argv[1]) == "--cells" &&
-        ParseInt(argv[2], 1, 10000, columns) && ParseInt(argv[3], 1, 10000, rows)) {
-        const CellPicture::Layout layout = CellPicture::LayoutFor({columns, rows, 0, 0});
+    // With the cell's size in pixels, the braille picture is square on screen.
+    CellSize cell;
+    if ((argc == 5 || (argc == 7 && ParseInt(argv[5], 1, 1000, cell.width) &&
+                       ParseInt(argv[6], 1, 1000, cell.height))) &&
+        std::string_view(argv[1]) == "--cells" && ParseInt(argv[2], 1, 10000, columns) &&
+        ParseInt(argv[3], 1, 10000, rows)) {
+        const CellPicture::Layout layout = CellPicture::LayoutFor({columns, rows, 0, 0}, cell);
         return WriteFile(argv[4], CellText(dc.surface, layout)) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: %s OUT.ppm [SIDE] | --cells COLUMNS ROWS OUT.txt\n", argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s OUT.ppm [SIDE] | --cells COLUMNS ROWS OUT.txt [CELL_WIDTH CELL_HEIGHT]\n",
+        argv[0]);
     return 2;
 }

@@ -271,7 +271,8 @@ class GnomeTerminalRun(base.TerminalRun):
     def expected_cells(self, columns, rows):
         """(first row, rows of braille) for a window of columns x rows cells."""
         path = os.path.join(self.out, "expected-cells.txt")
-        subprocess.run([expected_tool(), "--cells", str(columns), str(rows), path],
+        subprocess.run([expected_tool(), "--cells", str(columns), str(rows), path,
+                        str(self.cell[0]), str(self.cell[1])],
                        check=True, timeout=base.TOOL_TIMEOUT, capture_output=True)
         lines = base.read_text(path).split("\n")
         return int(lines[0]), [line for line in lines[1:] if line]
@@ -319,6 +320,30 @@ class GnomeTerminalRun(base.TerminalRun):
             matched, "%s: the braille picture from row %d equals the expected %d rows for %d x %d "
             "cells: %d cells differ (row, column) %r, %d rows found" %
             ((self.name, top + 1, len(expected)) + size + (len(wrong), wrong[:5], len(found))))
+        self.check_square()
+
+    def check_square(self):
+        """The braille picture is square on screen within 5 %: the yellow axis spans its width,
+        the magenta one its height."""
+        shot = base.screenshot(self.env, os.path.join(self.out, "square.ppm"))
+        if not self.checks.expect(shot, "gnome-terminal: a screenshot for the picture's shape"):
+            return
+        width, height, _ = shot
+        xs, ys = [], []
+        for y in range(height):
+            for x in range(width):
+                value = base.pixel(shot, x, y)
+                if value == 0xffff00:
+                    xs.append(x)
+                elif value == 0xff00ff:
+                    ys.append(y)
+        if not self.checks.expect(xs and ys, "gnome-terminal: both axes show"):
+            return
+        wide, high = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+        self.checks.note("gnome-terminal: the picture spans %d x %d pixels" % (wide, high))
+        self.checks.expect(abs(high / wide - 1) <= 0.05,
+                           "gnome-terminal: the braille picture is square within 5 %%: %d x %d "
+                           "pixels" % (wide, high))
 
     def picture_wrong(self, shot, expected, covered):
         """Pixels of blank braille cells that are not black: the picture's ground."""

@@ -864,7 +864,7 @@ TERMINALS = {"xterm": XtermRun, "kitty": KittyRun, "mlterm": "MltermRun:MltermRu
              "xfce4-terminal": "XfceTerminalRun:XfceTerminalRun",
              "tmux35-xterm-vt340": "TmuxRun:Tmux35SixelRun",
              "tmux35-xterm": "TmuxRun:Tmux35BrailleRun",
-             "tmux33-xterm-vt340": "TmuxRun:Tmux33Run"}
+             "tmux33-xterm-vt340": "TmuxRun:Tmux33Run", "urxvt": "UrxvtRun:UrxvtRun"}
 
 
 def terminal_class_named(name):
