@@ -8,17 +8,16 @@ screen's text and the terminal's place through the accessibility interface (at-s
 fills with the text it shows. The bell reaches X as a keyboard bell, which a small listener on
 the display records."""
 
-import argparse
 import os
 import select
 import subprocess
 import sys
 import time
 
+import BraillePicture
 import RealTerminalRun as base
 
 APP_ID = "org.kurvalina.Check"
-BLANK_BRAILLE = "\u2800"
 
 # Reads the first terminal widget's text and its place on the screen through at-spi; it runs
 # under Debian's own python3, where the bindings are installed.
@@ -157,18 +156,11 @@ def start_bell_listener(terminal):
         raise RuntimeError("the bell listener did not start: %r" % (listener.poll(),))
 
 
-def expected_tool():
-    """The helper that writes the expected pictures, as the run was told."""
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--expected-picture", required=True)
-    return parser.parse_known_args()[0].expected_picture
-
-
 def bell_recorded(terminal):
     return "bell" in base.read_text(terminal.bell_path).split()
 
 
-class GnomeTerminalRun(base.TerminalRun):
+class GnomeTerminalRun(BraillePicture.BraillePicture, base.TerminalRun):
     """gnome-terminal 3.46 (VTE 0.70) with its default profile: it honours a resize in cells
     (CSI 8 t), swaps the axes of one in pixels (CSI 4 t), keeps a title stack."""
 
@@ -211,7 +203,6 @@ class GnomeTerminalRun(base.TerminalRun):
             raise RuntimeError("gnome-terminal did not hand the window to its server")
         self.find_window(server)
         self.before = None
-        self.raw = []
 
     def bell_rang(self):
         return bell_recorded(self)
@@ -239,13 +230,6 @@ class GnomeTerminalRun(base.TerminalRun):
         super().measure_cell()
         self.before = self.text_area()
 
-    def cells(self):
-        """Columns and rows of the text area as it is now."""
-        area = self.text_area()
-        if not area:
-            return None
-        return area[2] // self.cell[0], area[3] // self.cell[1]
-
     def raw_screen(self):
         """The visible rows' text as VTE shows it, braille included: the last rows of the
         accessible text, which holds the scrolled-off lines before them."""
@@ -258,25 +242,6 @@ class GnomeTerminalRun(base.TerminalRun):
             lines.pop()  # the newline that ends the last row
         return lines[-size[1]:]
 
-    def screen_text(self):
-        """The screen's text lines; the braille picture is checked on its own, so its cells read
-        as blanks here."""
-        raw = self.raw_screen()
-        if raw is None:
-            return None
-        self.raw = raw
-        text = "\n".join(raw)
-        return self.keep_text("".join(" " if "\u2800" <= c <= "\u28ff" else c for c in text))
-
-    def expected_cells(self, columns, rows):
-        """(first row, rows of braille) for a window of columns x rows cells."""
-        path = os.path.join(self.out, "expected-cells.txt")
-        subprocess.run([expected_tool(), "--cells", str(columns), str(rows), path,
-                        str(self.cell[0]), str(self.cell[1])],
-                       check=True, timeout=base.TOOL_TIMEOUT, capture_output=True)
-        lines = base.read_text(path).split("\n")
-        return int(lines[0]), [line for line in lines[1:] if line]
-
     def check_window(self):
         area = self.text_area()
         before = self.before
@@ -288,78 +253,3 @@ class GnomeTerminalRun(base.TerminalRun):
             (before, area))
         self.check_braille()
 
-    def check_braille(self):
-        """The braille picture fitted to the cells the window has now."""
-        area = self.text_area()
-        size = self.cells()
-        self.checks.note("%s: %r cells, text area %r" % (self.name, size, area))
-        if not size:
-            return
-        try:
-            top, expected = self.expected_cells(*size)
-        except (OSError, subprocess.SubprocessError, ValueError) as error:
-            self.checks.expect(False, "%s: no expected braille picture for %d x %d cells: %s" %
-                               ((self.name,) + size + (error,)))
-            return
-        self.picture_top, self.picture_rows = top, expected
-        found = []
-
-        def braille_matches():
-            nonlocal found
-            raw = self.raw_screen() or []
-            found = [line[:len(expected[0])] if expected else line
-                     for line in raw[top:top + len(expected)]]
-            return found == expected
-
-        matched = base.wait_for(braille_matches, base.STEP_TIMEOUT, interval=0.5)
-        with open(os.path.join(self.out, "braille-found.txt"), "w") as f:
-            f.write("\n".join(found) + "\n")
-        wrong = [(r + top, c) for r, (want, have) in enumerate(zip(expected, found))
-                 for c in range(len(want)) if c >= len(have) or have[c] != want[c]]
-        self.checks.expect(
-            matched, "%s: the braille picture from row %d equals the expected %d rows for %d x %d "
-            "cells: %d cells differ (row, column) %r, %d rows found" %
-            ((self.name, top + 1, len(expected)) + size + (len(wrong), wrong[:5], len(found))))
-        self.check_square()
-
-    def check_square(self):
-        """The braille picture is square on screen within 5 %: the yellow axis spans its width,
-        the magenta one its height."""
-        shot = base.screenshot(self.env, os.path.join(self.out, "square.ppm"))
-        if not self.checks.expect(shot, "gnome-terminal: a screenshot for the picture's shape"):
-            return
-        width, height, _ = shot
-        xs, ys = [], []
-        for y in range(height):
-            for x in range(width):
-                value = base.pixel(shot, x, y)
-                if value == 0xffff00:
-                    xs.append(x)
-                elif value == 0xff00ff:
-                    ys.append(y)
-        if not self.checks.expect(xs and ys, "gnome-terminal: both axes show"):
-            return
-        wide, high = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
-        self.checks.note("gnome-terminal: the picture spans %d x %d pixels" % (wide, high))
-        self.checks.expect(abs(high / wide - 1) <= 0.05,
-                           "gnome-terminal: the braille picture is square within 5 %%: %d x %d "
-                           "pixels" % (wide, high))
-
-    def picture_wrong(self, shot, expected, covered):
-        """Pixels of blank braille cells that are not black: the picture's ground."""
-        if not getattr(self, "picture_rows", None):
-            return [(0, 0, None, None)]
-        ox, oy = self.origin()
-        cw, ch = self.cell
-        wrong = []
-        for r, line in enumerate(self.picture_rows):
-            row = self.picture_top + r
-            for c, char in enumerate(line):
-                if char != BLANK_BRAILLE:
-                    continue
-                for y in range(row * ch, (row + 1) * ch):
-                    for x in range(c * cw, (c + 1) * cw):
-                        value = base.pixel(shot, ox + x, oy + y)
-                        if value != 0:
-                            wrong.append((x, y, value, 0))
-        return wrong

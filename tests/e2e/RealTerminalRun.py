@@ -392,6 +392,9 @@ class TerminalRun:
     # was found, and must be as found again after the run.
     gives_size_back = False
     resizable = False  # the run resizes the window at the prompt and judges it each time
+    # The window is checked black beside and below the picture (where the text area's place on
+    # screen is known to the pixel).
+    ground_checked = False
 
     def __init__(self, checks, processes, out, private, env):
         self.checks = checks
@@ -551,6 +554,7 @@ class XtermRun(TerminalRun):
     tools = ["Xvfb", "xterm", "xdotool", "xprop", "xwininfo", "import"]
     gives_size_back = True
     resizable = True
+    ground_checked = True
     border = 2  # the internal border, pinned at launch
     options = ["-xrm", "XTerm*allowWindowOps: true"]  # honours window moves and sizes
     terminal_id = ["-ti", "vt340"]  # sixel graphics
@@ -631,6 +635,7 @@ class KittyRun(TerminalRun):
     name = "kitty"
     tools = ["Xvfb", "kitty", "xdotool", "xwininfo", "import"]
     resizable = True
+    ground_checked = True
 
     def start(self, command):
         self.fresh_home()
@@ -737,7 +742,7 @@ def judge_screen(terminal, checks, env, args, when):
                   (where, len(off_black), len(text_cells), ", ".join(
                       "cell (%d, %d) on %s" % (r + 1, c + 1, "?" if g is None else "%06x" % g)
                       for r, c, g in off_black[:3])))
-    if shot and terminal.resizable:
+    if shot and terminal.ground_checked:
         stray = terminal.outside_picture(shot, size, covered)
         checks.expect(not stray, "%s: the window is black beside and below the picture: %s" %
                       (where, describe_wrong(stray)))

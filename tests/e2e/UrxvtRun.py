@@ -5,6 +5,7 @@ its pictures are text cells."""
 import os
 import subprocess
 
+import BraillePicture
 import RealTerminalRun as base
 
 # A perl extension of the run's own: on F12 it writes the screen's rows to a file.
@@ -23,7 +24,7 @@ sub on_user_command {
 """
 
 
-class UrxvtRun(base.XtermRun):
+class UrxvtRun(BraillePicture.BraillePicture, base.XtermRun):
     """urxvt in black on white: it moves and sizes its window on request, sets the urgency hint
     on the bell, and keeps no title stack."""
 
@@ -49,16 +50,21 @@ class UrxvtRun(base.XtermRun):
             stderr=open(os.path.join(self.out, "urxvt.log"), "w"))
         self.find_window(process)
 
+    def text_area(self):
+        return self.text_window()  # the border lies around the child window, not inside it
+
     def check_window(self):
         area = self.text_area()
         self.checks.expect(area is not None and area[2] >= 734 and area[3] >= 742,
                            "urxvt: the text area was sized to at least 734 x 742: %r" % (area,))
+        self.check_braille()
 
-    def screen_text(self):
+    def raw_screen(self):
+        """The screen's rows, braille included, or None."""
         if os.path.exists(self.dump):
             os.remove(self.dump)
         self.key("F12")
         if not base.wait_for(lambda: os.path.exists(self.dump), base.STEP_TIMEOUT):
             return None
         with open(self.dump, encoding="utf-8", errors="replace") as f:
-            return self.keep_text(f.read())
+            return f.read().split("\n")[:-1]
