@@ -869,7 +869,8 @@ TERMINALS = {"xterm": XtermRun, "kitty": KittyRun, "mlterm": "MltermRun:MltermRu
              "xfce4-terminal": "XfceTerminalRun:XfceTerminalRun",
              "tmux35-xterm-vt340": "TmuxRun:Tmux35SixelRun",
              "tmux35-xterm": "TmuxRun:Tmux35BrailleRun",
-             "tmux33-xterm-vt340": "TmuxRun:Tmux33Run", "urxvt": "UrxvtRun:UrxvtRun"}
+             "tmux33-xterm-vt340": "TmuxRun:Tmux33Run", "urxvt": "UrxvtRun:UrxvtRun",
+             "screen": "ScreenRun:ScreenRun"}
 
 
 def terminal_class_named(name):
