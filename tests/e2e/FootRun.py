@@ -438,29 +438,30 @@ def drive(args, checks, terminal, out, status_path):
                          covered, cursor, beyond=True)
     terminal.save_window(os.path.join(out, "foot.png"))
 
-    # The compositor makes the window larger (the program cannot): the picture comes again at
-    # the size the new cells allow (700 x 700 with the usual fonts).
-    grown = (760, 740)
-    # sway grows a floating window about its centre: back into the corner.
-    terminal.tool("swaymsg", '[app_id="^%s$"] resize set width %d px height %d px, '
-                  'move position 0 0' % ((APP_ID,) + grown))
-    if checks.expect(base.wait_for(lambda: terminal.window_geometry() == (0, 0) + grown,
-                                   base.STEP_TIMEOUT),
-                     "foot: sway makes the window %d x %d: %r" %
-                     (grown + (terminal.window_geometry(),))):
+    # The compositor makes the window smaller, then larger (the program cannot): each time the
+    # whole window is painted again, the picture at the size the new cells allow, black around.
+    # sway sizes a floating window about its centre: back into the corner each time.
+    for where, window in (("shrunk", (350, 250)), ("grown", (760, 740))):
+        terminal.tool("swaymsg", '[app_id="^%s$"] resize set width %d px height %d px, '
+                      'move position 0 0' % ((APP_ID,) + window))
+        if not checks.expect(base.wait_for(lambda: terminal.window_geometry() == (0, 0) + window,
+                                           base.STEP_TIMEOUT),
+                             "foot: sway makes the window %d x %d: %r" %
+                             (window + (terminal.window_geometry(),))):
+            continue
         area = terminal.text_area()
         terminal.columns, terminal.rows = area[2] // cw, area[3] // ch
         size = picture_size(terminal)
-        checks.note("foot: grown to %d x %d cells, picture %d x %d" %
-                    (terminal.columns, terminal.rows, size, size))
+        checks.note("foot: %s to %d x %d cells, picture %d x %d" %
+                    (where, terminal.columns, terminal.rows, size, size))
         expected = expected_picture(args, checks, out, size)
         lines = base.wait_for(prompt_shown, base.STEP_TIMEOUT, interval=0.3) or []
-        checks.expect(base.PROMPT in lines, "foot: the prompt still shows after the window grew: "
-                      "%r" % lines[:5])
-        # Only the picture's area: what the smaller window showed beyond it may stay.
-        check_screen_settles(checks, terminal, os.path.join(out, "grown.ppm"), expected, size,
-                             base.covered_cells(lines), cursor, beyond=False)
-        terminal.save_window(os.path.join(out, "foot-grown.png"))
+        base.check_text(checks, lines, "foot " + where, terminal.columns)
+        covered = {(r, c) for r, c in base.covered_cells(lines)
+                   if r < terminal.rows and c < terminal.columns}
+        check_screen_settles(checks, terminal, os.path.join(out, where + ".ppm"), expected, size,
+                             covered, cursor, beyond=True)
+        terminal.save_window(os.path.join(out, "foot-%s.png" % where))
 
     checks.expect(not os.path.exists(status_path),
                   "foot: the program waits for a key after the prompt")
