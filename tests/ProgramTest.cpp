@@ -437,7 +437,8 @@ TEST_P(ProgramStalled, EndsOnTheSignalWhileTheTerminalTakesNoOutput) {
     EXPECT_TRUE(SameModes(run.before, run.after));
     // Once the terminal reads again: the image cut short ended, colours, cursor and title back.
     ASSERT_NE(run.stalledAt, std::string::npos);
-    const std::size_t given = run.screen.find("\033\\\033[0m\033[?25h\033[23;0t", run.stalledAt);
+    const std::size_t given =
+        run.screen.find("\033\\\033[0m\033[?7h\033[?25h\033[23;0t", run.stalledAt);
     EXPECT_NE(given, std::string::npos) << "the terminal was not given back";
 }
 
