@@ -50,8 +50,9 @@ class KonsoleRun(base.TerminalRun):
 
     def bell_rang(self):
         """Konsole turns the bell into a desktop notification, which no one shows here; the run
-        goes on once the program has drawn and waits at its prompt."""
-        return base.PROMPT in (self.screen_text() or [])
+        goes on once the program has drawn and waits at its prompt (every cell of the window is
+        written: the blanks at the ends of the rows say nothing)."""
+        return base.PROMPT in [line.rstrip(" ") for line in self.screen_text() or []]
 
     def accessible(self):
         return gnome.read_accessible(self, "konsole")

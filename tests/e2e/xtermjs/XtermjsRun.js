@@ -209,8 +209,9 @@ function checkText(checks, screen) {
   checks.expect(lines[0].trim() === '', 'row 1 holds blanked cells only, found ' + JSON.stringify(lines[0]));
   checks.expect(lines[1].trimEnd() === LAST_STATUS,
     'row 2 shows the last status line, found ' + JSON.stringify(lines[1]));
-  checks.expect(lines[2] === NOTE, 'row 3 shows the note, found ' + JSON.stringify(lines[2]));
-  checks.expect(lines[3] === PROMPT, 'row 4 shows the prompt, found ' + JSON.stringify(lines[3]));
+  // Every cell of the window is written, blanks where there is no text.
+  checks.expect(lines[2].trimEnd() === NOTE, 'row 3 shows the note, found ' + JSON.stringify(lines[2]));
+  checks.expect(lines[3].trimEnd() === PROMPT, 'row 4 shows the prompt, found ' + JSON.stringify(lines[3]));
   const extra = lines.map((line, row) => [row + 1, line]).slice(4).filter(([, line]) => line.trim() !== '');
   checks.expect(extra.length === 0, 'nothing else on screen, found ' + JSON.stringify(extra.slice(0, 3)));
   checks.expect(screen.cursorY === 3 && screen.cursorX === PROMPT.length,
@@ -484,7 +485,7 @@ async function run(args, checks, cleanup) {
   // A light look at row 4 only: reading the whole screen this often would hold up the bytes.
   const row4 = () => page.evaluate(() => {
     const buffer = window.term.buffer.active;
-    return buffer.getLine(buffer.viewportY + 3).translateToString(true);
+    return buffer.getLine(buffer.viewportY + 3).translateToString(true).trimEnd();
   });
   const prompted = await waitFor(async () => (await row4()) === PROMPT, PROMPT_TIMEOUT);
   checks.expect(prompted, 'the prompt shows on row 4 within ' + PROMPT_TIMEOUT / 1000 + ' s');
