@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include <unistd.h>
@@ -541,7 +542,8 @@ TEST_P(ProgramWindow, GrowsWithinTheScreenAndIsGivenBackAtTheEnd) {
     const std::size_t prompt = out.find(kPrompt);
     ASSERT_NE(prompt, std::string::npos);
     if (c.giveBack.empty()) {
-        EXPECT_EQ(out.find("\033[8;"), std::string::npos);
+        // No size request (a cursor move to row 8 is no request).
+        EXPECT_FALSE(std::regex_search(out, std::regex("\033\\[8;[0-9]+;[0-9]+t")));
     } else {
         EXPECT_EQ(Count(out.substr(prompt), c.giveBack), 1u);
     }

@@ -64,6 +64,8 @@ class TmuxRun(base.XtermRun):
     version = ""  # what tmux -V must say
     # tmux takes no window requests; the checks resize the window themselves.
     gives_size_back = False
+    resizable = False
+    ground_checked = False  # tmux's status line lies below the picture
 
     def tmux_wrapper(self, bin_dir):
         """Makes bin_dir/tmux start the tmux under test, if it is not the installed one."""
