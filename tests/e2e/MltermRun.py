@@ -30,6 +30,7 @@ class MltermRun(base.XtermRun):
         process = self.processes.start("mlterm", [
             "mlterm", "--border=%d" % self.border,
             "--sbmod=none",  # no scroll bar beside the text
+            "--sl=0",  # no lines kept above the screen: the snapshot is the screen
             "--urgent=true",  # the bell sets the urgency hint
             "--im=none",
             "--restart=false",  # a crash ends the run instead of starting a mlterm no one stops
@@ -84,14 +85,5 @@ class MltermRun(base.XtermRun):
         if path is None:
             return None
         with open(path, encoding="utf-8", errors="replace") as f:
-            text = f.read()
-        # The snapshot starts with the lines scrolled out of view and leaves off the screen's
-        # last row (blank here): the screen is the rows after those.
-        lines = text.split("\n")
-        if lines and lines[-1] == "":
-            lines.pop()
-        area = self.text_area()
-        if area:
-            lines = lines[max(0, len(lines) + 1 - area[3] // self.cell[1]):]
-        # Cells a sixel picture covers come out as blanks.
-        return [line.rstrip(" ") for line in self.keep_text("\n".join(lines) + "\n")]
+            # Cells a sixel picture covers come out as blanks.
+            return [line.rstrip(" ") for line in self.keep_text(f.read())]

@@ -351,11 +351,14 @@ class WindowSizes:
             raise RuntimeError("the %s window's size is unknown" % terminal.name)
         self.seen = []
         self.done = threading.Event()
+        self.paused = threading.Event()  # while the check itself sizes the window
         self.watcher = threading.Thread(target=self.watch, daemon=True)
         self.watcher.start()
 
     def watch(self):
         while not self.done.wait(0.2):
+            if self.paused.is_set():
+                continue
             geometry = self.terminal.window_geometry()
             if geometry:
                 self.seen.append(geometry)
@@ -805,11 +808,15 @@ def run(terminal_class, args, checks, processes, private):
         # Shrunk to about half and grown back: each time the whole window as at a start at that
         # size, whatever the terminal made of it on its own.
         width, height = terminal.window_geometry()[2:]
+        if sizes:
+            sizes.paused.set()  # the check sizes the window here, not the program
         for where, size in (("shrunk", (width // 2, height // 2)), ("grown", (width, height))):
             terminal.resize(*size)
             checks.note("%s: window %s to %d x %d" % ((terminal.name, where) + size))
             if not judge_screen(terminal, checks, env, args, where):
                 return
+        if sizes:
+            sizes.paused.clear()
     terminal.while_waiting(args.expected_picture)
 
     checks.expect(not os.path.exists(status_path),

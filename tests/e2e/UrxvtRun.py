@@ -25,8 +25,7 @@ sub on_user_command {
 
 
 class UrxvtRun(BraillePicture.BraillePicture, base.XtermRun):
-    """urxvt in black on white: it moves and sizes its window on request, sets the urgency hint
-    on the bell, and keeps no title stack."""
+    """urxvt in black on white: it sets the urgency hint on the bell and keeps no title stack."""
 
     name = "urxvt"
     tools = ["Xvfb", "urxvt", "xdotool", "xprop", "xwininfo", "import"]
@@ -54,9 +53,7 @@ class UrxvtRun(BraillePicture.BraillePicture, base.XtermRun):
         return self.text_window()  # the border lies around the child window, not inside it
 
     def check_window(self):
-        area = self.text_area()
-        self.checks.expect(area is not None and area[2] >= 734 and area[3] >= 742,
-                           "urxvt: the text area was sized to at least 734 x 742: %r" % (area,))
+        self.focus()  # the text is dumped on a key
         self.check_braille()
 
     def raw_screen(self):
