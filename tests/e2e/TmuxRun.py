@@ -213,9 +213,11 @@ class BrailleChecks:
     screen's text, and the blank ones black on screen."""
 
     def expected_cells(self, columns, rows):
-        """(first row, rows of braille) for a window of columns x rows cells."""
+        """(first row, rows of braille) for a window of columns x rows cells of the cell size
+        measured: the braille picture is square on screen."""
         path = os.path.join(self.out, "expected-cells.txt")
-        subprocess.run([base_args().expected_picture, "--cells", str(columns), str(rows), path],
+        subprocess.run([base_args().expected_picture, "--cells", str(columns), str(rows), path,
+                        str(self.cell[0]), str(self.cell[1])],
                        check=True, timeout=base.TOOL_TIMEOUT, capture_output=True)
         lines = base.read_text(path).split("\n")
         return int(lines[0]), [line for line in lines[1:] if line]
