@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -663,15 +664,35 @@ TEST(Program, AWindowResizedAtThePromptGetsThePictureAgainAtItsNewSize) {
               0);
 }
 
+// How the terminal erases, as the program tells it from TERM: to the current background, or to its
+// own colour (urxvt).
+struct EraseCase {
+    const char* name;
+    const char* term;
+    bool toOwnColour;
+};
+
+class ProgramShrunk : public testing::TestWithParam<EraseCase> {};
+
 // Shrunk to about half at the prompt: whatever the terminal kept of the old screen, the window
-// shows what a start at its new size shows. The terminal here erases to its own colour, so the
-// black must be written.
-TEST(Program, AWindowShrunkAtThePromptIsPaintedWholeAgain) {
+// shows what a start at its new size shows. Where the terminal erases to its own colour the black
+// must be written; elsewhere a row must end with its text, or a terminal that rewraps rows when
+// the window narrows again breaks them apart.
+TEST_P(ProgramShrunk, IsPaintedWholeAgain) {
     constexpr winsize kHalf{28, 61, 61 * 6, 28 * 13};
+    const EraseCase erase = GetParam();
+    const char* outerTerm = std::getenv("TERM");
+    const std::string oldTerm = outerTerm != nullptr ? outerTerm : "";
+    ::setenv("TERM", erase.term, 1);
     FakeTerminal terminal;
     terminal.size = kBig;
     terminal.resizeAtPrompt = kHalf;
     FakeTerminal::Result run = terminal.Run(kProgram);
+    if (outerTerm != nullptr) {
+        ::setenv("TERM", oldTerm.c_str(), 1);
+    } else {
+        ::unsetenv("TERM");
+    }
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0);
     ASSERT_NE(run.resizedAt, std::string::npos);
@@ -684,7 +705,7 @@ TEST(Program, AWindowShrunkAtThePromptIsPaintedWholeAgain) {
     }
     const std::string atPrompt = run.screen.substr(0, run.screen.rfind("\r\n"));
     const std::string after = atPrompt.substr(run.resizedAt);
-    const CellScreen screen = ReplayCells(leftOver + after, 61, 28, 6, 13, true);
+    const CellScreen screen = ReplayCells(leftOver + after, 61, 28, 6, 13, erase.toOwnColour);
     EXPECT_EQ(screen.RowText(0), "");
     EXPECT_EQ(screen.RowText(1), "u16XPos=349=X:4.985714    ply60.000000=Y:0.993212");
     EXPECT_EQ(screen.RowText(2), kNote.substr(2));
@@ -696,6 +717,15 @@ TEST(Program, AWindowShrunkAtThePromptIsPaintedWholeAgain) {
         notBlack += !cell.picture && cell.background != 0x000000u;
     }
     EXPECT_EQ(notBlack, 0) << "cells in the terminal's own colour";
+    if (!erase.toOwnColour) {
+        for (int row = 0; row < screen.rows; ++row) {
+            for (int column = 0; column < screen.columns; ++column) {
+                const CellScreen::Cell& cell = screen.At(row, column);
+                EXPECT_EQ(cell.printed, cell.written)
+                    << "black printed beyond the text at " << row << ", " << column;
+            }
+        }
+    }
     // The picture fitted to the new size (61 × 27 cells of 6 × 13 pixels hold 351 × 351) over
     // the black cells, which cover what the terminal kept of the old one.
     const SixelScreen pixels = ReplaySixel(after, 6, 13, 700, 700);
@@ -705,6 +735,12 @@ TEST(Program, AWindowShrunkAtThePromptIsPaintedWholeAgain) {
                                InTextCells::Anything),
               0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Erases, ProgramShrunk,
+    testing::Values(EraseCase{"ToTheBackground", "xterm-256color", false},
+                    EraseCase{"ToItsOwnColour", "rxvt-unicode-256color", true}),
+    [](const testing::TestParamInfo<EraseCase>& info) { return std::string(info.param.name); });
 
 // GNU screen drops 24-bit colours: inside it, the palette's colours for the text and the picture.
 TEST(Program, InsideGnuScreenUsesThePalettesColours) {

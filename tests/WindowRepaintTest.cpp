@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CellScreen.h"
@@ -27,9 +28,17 @@ struct Window {
     int columns, rows;
 };
 
+// How the terminal erases: to the current background, or to its own colour (urxvt, terminology).
+struct Erase {
+    const char* name;
+    bool keepsBackground;
+};
+constexpr Erase kErases[] = {{"ToTheBackground", true}, {"ToItsOwnColour", false}};
+
 // `text` painted on the screen as a start at that size leaves it: the text in its colours,
-// every other cell black, written, not erased.
-void ExpectPainted(const CellScreen& screen, const TextCells& text, ColourDepth depth) {
+// every other cell black; printed black only where the erase does not leave it black.
+void ExpectPainted(const CellScreen& screen, const TextCells& text, ColourDepth depth,
+                   bool eraseKeepsBackground) {
     const std::uint32_t grey = depth == ColourDepth::Palette ? 0xBCBCBC : 0xC0C0C0;
     for (int r = 0; r < screen.rows; ++r) {
         for (int c = 0; c < screen.columns; ++c) {
@@ -41,6 +50,8 @@ void ExpectPainted(const CellScreen& screen, const TextCells& text, ColourDepth 
             if (glyph.empty()) {
                 EXPECT_EQ(cell.text, " ");
                 EXPECT_FALSE(cell.written) << "a black cell passes for text";
+                EXPECT_NE(cell.printed, eraseKeepsBackground)
+                    << "a row is as long as its text where the erase gives the black";
             } else {
                 EXPECT_EQ(cell.text, glyph);
                 EXPECT_EQ(cell.foreground, grey);
@@ -51,21 +62,21 @@ void ExpectPainted(const CellScreen& screen, const TextCells& text, ColourDepth 
     EXPECT_EQ(screen.cursor, (CellScreen::Position{text.CursorRow(), text.CursorColumn()}));
 }
 
-class WindowRepaintAt : public testing::TestWithParam<Window> {};
+class WindowRepaintAt : public testing::TestWithParam<std::tuple<Window, Erase>> {};
 
 TEST_P(WindowRepaintAt, LeavesWhatAStartAtThatSizeShows) {
-    const Window window = GetParam();
+    const auto [window, erase] = GetParam();
     TextCells text;
     text.Resize(80, 24);
     text.Feed(kRunText);
     text.Resize(window.columns, window.rows);
     for (const ColourDepth depth : {ColourDepth::Direct, ColourDepth::Palette}) {
-        const std::string repaint = RepaintWindow(text, depth);
-        // The terminal erases to its own colour: the black must come from the repaint itself.
-        const CellScreen screen =
-            ReplayCells(kLeftOver + repaint, window.columns, window.rows, 6, 13, true);
+        SCOPED_TRACE(depth == ColourDepth::Palette ? "palette" : "direct");
+        const std::string repaint = RepaintWindow(text, depth, erase.keepsBackground);
+        const CellScreen screen = ReplayCells(kLeftOver + repaint, window.columns, window.rows, 6,
+                                              13, !erase.keepsBackground);
         EXPECT_EQ(screen.unknown, std::vector<std::string>{});
-        ExpectPainted(screen, text, depth);
+        ExpectPainted(screen, text, depth, erase.keepsBackground);
         if (depth == ColourDepth::Palette) {
             EXPECT_EQ(repaint.find("38;2"), std::string::npos);
             EXPECT_EQ(repaint.find("48;2"), std::string::npos);
@@ -74,11 +85,13 @@ TEST_P(WindowRepaintAt, LeavesWhatAStartAtThatSizeShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowRepaintAt,
-                         testing::Values(Window{80, 24}, Window{40, 12}, Window{20, 3},
-                                         Window{150, 50}),
-                         [](const testing::TestParamInfo<Window>& info) {
-                             return std::to_string(info.param.columns) + "x" +
-                                    std::to_string(info.param.rows);
+                         testing::Combine(testing::Values(Window{80, 24}, Window{40, 12},
+                                                          Window{20, 3}, Window{150, 50}),
+                                          testing::ValuesIn(kErases)),
+                         [](const testing::TestParamInfo<WindowRepaintAt::ParamType>& info) {
+                             const Window window = std::get<0>(info.param);
+                             return std::to_string(window.columns) + "x" +
+                                    std::to_string(window.rows) + std::get<1>(info.param).name;
                          });
 
 TEST(WindowRepaint, CutsRowsThatNoLongerFitAndShowsThemAgainWhenTheWindowGrows) {
@@ -86,13 +99,13 @@ TEST(WindowRepaint, CutsRowsThatNoLongerFitAndShowsThemAgainWhenTheWindowGrows) 
     text.Resize(80, 24);
     text.Feed(kRunText);
     text.Resize(20, 3);
-    CellScreen screen = ReplayCells(RepaintWindow(text, ColourDepth::Direct), 20, 3);
+    CellScreen screen = ReplayCells(RepaintWindow(text, ColourDepth::Direct, true), 20, 3);
     EXPECT_EQ(screen.RowText(1), "u16XPos=349=X:4.9857") << "cut, not wrapped";
     EXPECT_EQ(screen.RowText(2), "Sinus soll nur den W");
     EXPECT_EQ(screen.cursor, (CellScreen::Position{2, 19})) << "the cursor in the window";
 
     text.Resize(80, 24);
-    screen = ReplayCells(kLeftOver + RepaintWindow(text, ColourDepth::Direct), 80, 24);
+    screen = ReplayCells(kLeftOver + RepaintWindow(text, ColourDepth::Direct, true), 80, 24);
     EXPECT_EQ(screen.RowText(1), "u16XPos=349=X:4.985714    ply60.000000=Y:0.993212");
     EXPECT_EQ(screen.RowText(2), "Sinus soll nur den Wertebereich zeigen");
     EXPECT_EQ(screen.RowText(3), "Press any key to continue . . .");
@@ -102,7 +115,7 @@ TEST(WindowRepaint, KeepsCharactersOfSeveralBytes) {
     TextCells text;
     text.Resize(10, 2);
     text.Feed("x\u00e4\u2800\xf0\x9f\x99\x82y");
-    const CellScreen screen = ReplayCells(RepaintWindow(text, ColourDepth::Direct), 10, 2);
+    const CellScreen screen = ReplayCells(RepaintWindow(text, ColourDepth::Direct, false), 10, 2);
     EXPECT_EQ(screen.RowText(0), "x\u00e4\u2800\xf0\x9f\x99\x82y");
 }
 

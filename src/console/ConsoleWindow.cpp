@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Colours.h"
+#include "EraseColour.h"
 #include "DeviceContext.h"
 #include "Multiplexer.h"
 #include "OutputTap.h"
@@ -34,8 +35,9 @@ struct ConsoleWindow {
     TextCells text;    // where the program's text stands on the terminal
     TerminalCaps caps; // what the terminal answered when the surface was handed out
     ColourDepth colours = ColourDepth::Direct;
-    WindowSize painted;          // the window's size when it was last painted whole
-    DeviceContext* dc = nullptr; // the surface handed out by GetDC, until ReleaseDC
+    bool eraseKeepsBackground = true; // an erase in black leaves the cells black
+    WindowSize painted;               // the window's size when it was last painted whole
+    DeviceContext* dc = nullptr;      // the surface handed out by GetDC, until ReleaseDC
     // The picture the window keeps showing after ReleaseDC: shown again when the window's size
     // changes while the program waits for its key.
     std::unique_ptr<DeviceContext> shown;
@@ -64,7 +66,7 @@ struct ConsoleWindow {
         std::fflush(stdout); // the text still buffered is part of what is painted
         painted = terminal->Size();
         text.Resize(painted.columns, painted.rows);
-        Send(RepaintWindow(text, colours));
+        Send(RepaintWindow(text, colours, eraseKeepsBackground));
         terminal->NoteColoursSet(TextColours(colours));
         if (Presenter* presenter = PictureShown()) {
             terminal->TakeOutputLost(); // all of it goes out again anyway
@@ -138,6 +140,8 @@ HWND GetConsoleWindow() {
         console = new ConsoleWindow;
         console->terminal = std::move(terminal);
         console->colours = ColourDepthFor(std::getenv("STY"));
+        console->eraseKeepsBackground = EraseKeepsBackground(
+            std::getenv("TERM"), std::getenv("TERMINOLOGY"), std::getenv("STY"));
         InstallRestoreHandlers(*console->terminal);
         const WindowSize size = console->terminal->Size();
         console->text.Resize(size.columns, size.rows);

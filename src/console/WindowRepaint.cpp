@@ -12,7 +12,7 @@ void AppendCursorTo(std::string& out, int row, int column) {
 
 } // namespace
 
-std::string RepaintWindow(const TextCells& text, ColourDepth depth) {
+std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground) {
     const std::string_view textColours = TextColours(depth);
     std::string ground = "\033[0m";
     AppendForeground(ground, 0, depth);
@@ -23,9 +23,17 @@ std::string RepaintWindow(const TextCells& text, ColourDepth depth) {
     out += "\033[H\033[2J\033[3J\033[?7l";
     bool inText = true;
     for (int row = 0; row < text.Rows(); ++row) {
-        AppendCursorTo(out, row, 0);
+        bool placed = false; // the cursor stands on this cell
         for (int column = 0; column < text.Columns(); ++column) {
             const std::string_view glyph = text.Glyph(row, column);
+            if (glyph.empty() && eraseKeepsBackground) {
+                placed = false; // already black, and a row stays as long as its text
+                continue;
+            }
+            if (!placed) {
+                AppendCursorTo(out, row, column);
+                placed = true;
+            }
             if (glyph.empty() == inText) {
                 inText = !inText;
                 out += inText ? textColours : std::string_view(ground);

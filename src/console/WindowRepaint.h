@@ -10,9 +10,11 @@
 // changed (rewrapped rows, rows scrolled out, pixels of an old picture left standing): the screen
 // and its scrollback erased, every cell of the window written black, the program's text back in
 // the cells it stands in (cut at the window's edges), and the cursor back where the text left it.
-// The black is written, not erased: some terminals erase to their own background. A cell without
-// text gets a blank in black on black, which no one can take for text. The picture
-// goes over this afterwards; the text's colours stay set.
-std::string RepaintWindow(const TextCells& text, ColourDepth depth);
+// Where erasing leaves the current background (`eraseKeepsBackground`), the erase in black is all
+// the black: a row then ends with its text, and a terminal that rewraps rows when the window
+// narrows leaves it alone. Elsewhere the black is written: a cell without text gets a blank in
+// black on black, which no one can take for text. The picture goes over this afterwards; the
+// text's colours stay set.
+std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground);
 
 #endif

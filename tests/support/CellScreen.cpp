@@ -71,7 +71,7 @@ struct Emulator {
         // A blank in the colour of its ground is paint, not text.
         const bool paint =
             character == " " && foreground == background && background != CellScreen::kDefault;
-        At(row, column) = CellScreen::Cell{character, foreground, background, !paint, false};
+        At(row, column) = CellScreen::Cell{character, foreground, background, !paint, false, true};
         for (CellScreen::Image& image : screen.images) {
             image.dropped = image.dropped || (image.Touches(row) && column >= image.column &&
                                               column < image.column + image.columns);

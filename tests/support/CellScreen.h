@@ -25,6 +25,9 @@ struct CellScreen {
         // not erased since.
         bool written = false;
         bool picture = false; // a sixel image lies over it
+        // A character was printed to it, paint too: a terminal that rewraps counts its row's
+        // length to the last such cell.
+        bool printed = false;
     };
     struct Position {
         int row = 0, column = 0;
@@ -43,7 +46,7 @@ struct CellScreen {
         bool Touches(int r) const { return r >= row && r < row + rows; }
     };
     std::vector<Image> images; // in the order they came
-    Position cursor; // where the output left it
+    Position cursor;           // where the output left it
 
     const Cell& At(int row, int column) const {
         return cells[static_cast<std::size_t>(row) * columns + column];
