@@ -1,7 +1,8 @@
 // Feeds arbitrary output to the text-cell tracker, in a window whose size comes from the input's
 // first four bytes (0 to 65,535 columns and rows). Besides crashes and sanitizer reports, it checks
-// what the tracker promises: the cursor stays in the window, the result does not depend on how the
-// output is split into writes, and the rectangles for the pictures cover exactly the written cells.
+// what the tracker promises: the cursor stays in the window, the result (characters included)
+// does not depend on how the output is split into writes, and the rectangles for the pictures
+// cover exactly the written cells.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int row = 0; row < kCheckedRows; ++row) {
         for (int column = 0; column < kCheckedColumns; ++column) {
             Check(split.Written(row, column) == whole.Written(row, column));
+            Check(split.Glyph(row, column) == whole.Glyph(row, column));
             written += whole.Written(row, column) ? 1 : 0;
         }
     }
