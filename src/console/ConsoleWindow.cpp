@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "Colours.h"
-#include "EraseColour.h"
 #include "DeviceContext.h"
+#include "EraseColour.h"
 #include "Multiplexer.h"
 #include "OutputTap.h"
 #include "Terminal.h"

@@ -8,7 +8,7 @@
 
 // The whole window painted again, whatever the terminal made of it on its own when its size
 // changed (rewrapped rows, rows scrolled out, pixels of an old picture left standing): the screen
-// and its scrollback erased, every cell of the window written black, the program's text back in
+// and its scrollback erased, every cell of the window black, the program's text back in
 // the cells it stands in (cut at the window's edges), and the cursor back where the text left it.
 // Where erasing leaves the current background (`eraseKeepsBackground`), the erase in black is all
 // the black: a row then ends with its text, and a terminal that rewraps rows when the window
