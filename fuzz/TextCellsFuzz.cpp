@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckCursor(split, columns, rows);
     }
     Check(split.CursorRow() == whole.CursorRow() && split.CursorColumn() == whole.CursorColumn());
-    Check(split.Version() == whole.Version());
+    // How often the version moves depends on how the text came in pieces; whether it moved does
+    // not.
+    Check((split.Version() == 0) == (whole.Version() == 0));
 
     // With cells of one pixel, a rectangle's pixels are its cells.
     const PixelRect area{0, 0, kCheckedColumns, kCheckedRows};
