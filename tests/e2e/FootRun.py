@@ -131,8 +131,11 @@ class FootRun(base.TerminalRun):
                     "command-focused=yes\n"
                     "[key-bindings]\n"
                     "pipe-visible=[sh -c '%s'] Control+Shift+F12\n" % (PAD, PAD, bell, dump))
+        # The cell size is read from foot's log at level info, which newer releases no longer
+        # write unless asked.
         self.process = self.processes.start(
-            "foot", ["foot", "--config", config, "--app-id", APP_ID] + command,
+            "foot", ["foot", "--config", config, "--app-id", APP_ID, "--log-level", "info"] +
+            command,
             env=self.env, cwd=self.work, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.out, "foot.log"), "w"), **self.user)
         if not base.wait_for(self.node, base.START_TIMEOUT):
