@@ -123,20 +123,33 @@ class FootRun(base.TerminalRun):
         # Renamed when complete, so that a reader never sees half of it.
         dump = "cat > %s && mv %s %s" % (shlex.quote(partial), shlex.quote(partial),
                                          shlex.quote(self.visible_path))
+        # foot 1.17 and later shrink a floating window to whole cells, unless told not to (the
+        # key is unknown to earlier releases, which keep the size as it is).
+        whole_cells = "resize-by-cells=no\n" if self.version() >= (1, 17) else ""
         with open(config, "w") as f:
             f.write("[main]\n"
                     "pad=%dx%d\n"
+                    "%s"
                     "[bell]\n"
                     "command=sh -c '%s'\n"
                     "command-focused=yes\n"
                     "[key-bindings]\n"
-                    "pipe-visible=[sh -c '%s'] Control+Shift+F12\n" % (PAD, PAD, bell, dump))
+                    "pipe-visible=[sh -c '%s'] Control+Shift+F12\n" %
+                    (PAD, PAD, whole_cells, bell, dump))
+        # The cell size is read from foot's log at level info, which newer releases no longer
+        # write unless asked.
         self.process = self.processes.start(
-            "foot", ["foot", "--config", config, "--app-id", APP_ID] + command,
+            "foot", ["foot", "--config", config, "--app-id", APP_ID, "--log-level", "info"] +
+            command,
             env=self.env, cwd=self.work, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.out, "foot.log"), "w"), **self.user)
         if not base.wait_for(self.node, base.START_TIMEOUT):
             raise RuntimeError("no foot window appeared within %gs" % base.START_TIMEOUT)
+
+    def version(self):
+        """foot's release as a tuple of numbers, () when it does not tell."""
+        found = re.search(r"version: (\d+)\.(\d+)", self.tool("foot", "--version"))
+        return tuple(int(n) for n in found.groups()) if found else ()
 
     def node(self):
         """foot's window in sway's tree, or None."""

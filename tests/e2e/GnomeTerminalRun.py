@@ -19,8 +19,9 @@ import RealTerminalRun as base
 
 APP_ID = "org.kurvalina.Check"
 
-# Reads the first terminal widget's text and its place on the screen through at-spi; it runs
-# under Debian's own python3, where the bindings are installed.
+# Reads the first terminal widget's text and its place on the screen through at-spi, in the
+# application of the given process (its name there differs between releases); it runs under
+# Debian's own python3, where the bindings are installed.
 ATSPI_READER = r"""
 import json, sys
 import pyatspi
@@ -37,7 +38,7 @@ def terminal(node, depth=0):
     return None
 
 for app in pyatspi.Registry.getDesktop(0):
-    if app is None or app.name != sys.argv[1]:
+    if app is None or app.get_process_id() != int(sys.argv[1]):
         continue
     found = terminal(app)
     if found:
@@ -119,11 +120,11 @@ class BusServices:
         pass
 
 
-def read_accessible(terminal, process_name):
+def read_accessible(terminal, pid):
     """(text area extents, text) of the terminal widget of that process, as at-spi shows it, or
     None."""
     import json
-    out = base.tool(terminal.env, "/usr/bin/python3", "-c", ATSPI_READER, process_name)
+    out = base.tool(terminal.env, "/usr/bin/python3", "-c", ATSPI_READER, str(pid))
     try:
         found = json.loads(out)
     except ValueError:
@@ -161,14 +162,13 @@ def bell_recorded(terminal):
 
 
 class GnomeTerminalRun(BraillePicture.BraillePicture, base.TerminalRun):
-    """gnome-terminal 3.46 (VTE 0.70) with its default profile: it honours a resize in cells
-    (CSI 8 t), swaps the axes of one in pixels (CSI 4 t), keeps a title stack."""
+    """gnome-terminal 3.46 (VTE 0.70) or 3.56 (VTE 0.80) with its default profile: it honours a
+    resize in cells (CSI 8 t), swaps the axes of one in pixels (CSI 4 t), keeps a title stack."""
 
     name = "gnome-terminal"
     tools = ["Xvfb", "dbus-daemon", "/usr/libexec/gnome-terminal-server", "gnome-terminal",
              "/usr/bin/python3", "xdotool", "xwininfo", "import"]
     gives_size_back = True
-    server_name = "gnome-terminal-server"  # the process at-spi names the application after
 
     def start(self, command):
         self.fresh_home()
@@ -214,7 +214,7 @@ class GnomeTerminalRun(BraillePicture.BraillePicture, base.TerminalRun):
             line.startswith(base.SHELL_PROMPT + command + output) for line in lines)
 
     def accessible(self):
-        return read_accessible(self, self.server_name)
+        return read_accessible(self, self.window_pid)
 
     def text_area(self):
         """The cells' area: the widget less VTE's padding of one pixel on each side."""

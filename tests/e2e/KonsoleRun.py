@@ -55,7 +55,7 @@ class KonsoleRun(base.TerminalRun):
         return base.PROMPT in [line.rstrip(" ") for line in self.screen_text() or []]
 
     def accessible(self):
-        return gnome.read_accessible(self, "konsole")
+        return gnome.read_accessible(self, self.window_pid)
 
     def text_area(self):
         found = self.accessible()

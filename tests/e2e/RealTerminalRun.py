@@ -433,6 +433,7 @@ class TerminalRun:
         if not windows:
             raise RuntimeError("no %s window appeared within %gs" % (self.name, START_TIMEOUT))
         self.window = windows[0]
+        self.window_pid = process.pid  # where the accessibility interface finds its widgets
 
     def title(self):
         return tool(self.env, "xdotool", "getwindowname", self.window).rstrip("\n")

@@ -18,7 +18,6 @@ class XfceTerminalRun(vte.GnomeTerminalRun):
     tools = ["Xvfb", "dbus-daemon", "xfce4-terminal", "/usr/bin/python3", "xdotool", "xwininfo",
              "import"]
     screen = (1366, 768)
-    server_name = "xfce4-terminal"
 
     def start(self, command):
         self.fresh_home()
