@@ -19,11 +19,11 @@ import shlex
 import shutil
 import subprocess
 
+import BraillePicture
 import RealTerminalRun as base
 
 # The rows the run writes its text to; under tmux the picture starts below them.
 TEXT_ROWS = 5
-BLANK_BRAILLE = "\u2800"
 ROOT_TIMEOUT = 900
 LOADER = "lib64/ld-linux-x86-64.so.2"  # the root's own, which runs its tmux here
 TMUX_CONFIG = """set -g status off
@@ -208,78 +208,19 @@ class Tmux35SixelRun(Tmux35):
         self.save_window(os.path.join(self.out, self.name + "-resized.png"))
 
 
-class BrailleChecks:
-    """The picture as braille text cells below the text rows: their characters read from the
-    screen's text, and the blank ones black on screen."""
+class BrailleChecks(BraillePicture.BraillePicture):
+    """The picture as braille text cells below the text rows, read from xterm's text dump."""
 
-    def expected_cells(self, columns, rows):
-        """(first row, rows of braille) for a window of columns x rows cells of the cell size
-        measured: the braille picture is square on screen."""
-        path = os.path.join(self.out, "expected-cells.txt")
-        subprocess.run([base_args().expected_picture, "--cells", str(columns), str(rows), path,
-                        str(self.cell[0]), str(self.cell[1])],
-                       check=True, timeout=base.TOOL_TIMEOUT, capture_output=True)
-        lines = base.read_text(path).split("\n")
-        return int(lines[0]), [line for line in lines[1:] if line]
-
-    def screen_text(self):
-        """The screen's lines with braille cells as blanks (the picture is checked on its
-        own); the lines as read are kept in self.raw."""
-        lines = super().screen_text()
-        if lines is None:
-            return None
-        self.raw = lines
-        return ["".join(" " if "\u2800" <= c <= "\u28ff" else c for c in line)
-                for line in lines]
+    def raw_screen(self):
+        return base.XtermRun.screen_text(self)
 
     def check_window(self):
         super().check_window()
-        size = self.cells()
-        try:
-            self.picture_top, self.picture_rows = self.expected_cells(*size)
-        except (OSError, subprocess.SubprocessError, ValueError) as error:
-            self.checks.expect(False, "%s: no expected braille picture: %s" % (self.name, error))
-            return
-        top, expected = self.picture_top, self.picture_rows
-        found = []
         self.focus()  # xterm dumps its text on a key
-
-        def braille_matches():
-            nonlocal found
-            self.screen_text()
-            raw = getattr(self, "raw", None) or []
-            found = [line[:len(expected[0])] for line in raw[top:top + len(expected)]]
-            return found == expected
-
-        matched = base.wait_for(braille_matches, base.STEP_TIMEOUT, interval=0.5)
-        with open(os.path.join(self.out, "braille-found.txt"), "w") as f:
-            f.write("\n".join(found) + "\n")
-        self.checks.expect(matched and expected,
-                           "%s: the braille picture from row %d equals the expected %d rows for "
-                           "%d x %d cells, found %d rows" %
-                           ((self.name, top + 1, len(expected)) + size + (len(found),)))
+        self.check_braille()
 
     def picture_size(self):
         return min(base.PICTURE_WIDTH, self.text_area()[2])
-
-    def picture_wrong(self, shot, expected, covered):
-        """Pixels of blank braille cells that are not black: the picture's ground."""
-        if not getattr(self, "picture_rows", None):
-            return [(0, 0, None, None)]
-        ox, oy = self.text_area()[:2]
-        cw, ch = self.cell
-        wrong = []
-        for r, line in enumerate(self.picture_rows):
-            row = self.picture_top + r
-            for c, char in enumerate(line):
-                if char != BLANK_BRAILLE:
-                    continue
-                for y in range(row * ch, (row + 1) * ch):
-                    for x in range(c * cw, (c + 1) * cw):
-                        value = base.pixel(shot, ox + x, oy + y)
-                        if value != 0:
-                            wrong.append((x, y, value, 0))
-        return wrong
 
 
 class Tmux35BrailleRun(BrailleChecks, Tmux35):
