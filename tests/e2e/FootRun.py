@@ -377,12 +377,7 @@ def check_screen_settles(checks, terminal, shot_path, expected, size, covered, c
 
 
 def run(args, checks, processes, private, user):
-    out = os.path.abspath(args.out)
-    os.makedirs(out, exist_ok=True)
-    for name in os.listdir(out):
-        path = os.path.join(out, name)
-        if os.path.isfile(path):
-            os.remove(path)
+    out = base.fresh_out(args)
 
     terminal = FootRun(checks, processes, out, private, user)
     work = terminal.work

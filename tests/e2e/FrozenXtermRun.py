@@ -28,16 +28,9 @@ def waits_to_write(pid):
 
 
 def run(args, checks, processes, private):
-    out = os.path.abspath(args.out)
-    os.makedirs(out, exist_ok=True)
-    for name in os.listdir(out):
-        path = os.path.join(out, name)
-        if os.path.isfile(path):
-            os.remove(path)
+    out = base.fresh_out(args)
 
-    env = dict(os.environ)
-    for name in ("WINDOWID", "TMUX", "STY", "KITTY_WINDOW_ID", "KITTY_PID", "WAYLAND_DISPLAY"):
-        env.pop(name, None)
+    env = base.clean_environment()
     env["DISPLAY"] = base.start_xvfb(processes, 1280, 1024)
     status_path = os.path.join(out, "status")
     program_pid_path = os.path.join(out, "program.pid")

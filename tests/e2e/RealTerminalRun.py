@@ -754,17 +754,29 @@ def judge_screen(terminal, checks, env, args, when):
     return True
 
 
-def run(terminal_class, args, checks, processes, private):
+def fresh_out(args):
+    """The run's output folder, emptied of an earlier run's files."""
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
     for name in os.listdir(out):
         path = os.path.join(out, name)
         if os.path.isfile(path):
             os.remove(path)
+    return out
 
+
+def clean_environment():
+    """This process's environment without what would tell the program it runs in another
+    terminal or multiplexer than the one under test."""
     env = dict(os.environ)
     for name in ("WINDOWID", "TMUX", "STY", "KITTY_WINDOW_ID", "KITTY_PID", "WAYLAND_DISPLAY"):
         env.pop(name, None)
+    return env
+
+
+def run(terminal_class, args, checks, processes, private):
+    out = fresh_out(args)
+    env = clean_environment()
     screen_width, screen_height = terminal_class.screen
     env["DISPLAY"] = start_xvfb(processes, screen_width, screen_height)
     checks.note("%s on display %s" % (terminal_class.name, env["DISPLAY"]))
