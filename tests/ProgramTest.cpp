@@ -727,8 +727,13 @@ TEST_P(ProgramShrunk, IsPaintedWholeAgain) {
         }
     }
     // The picture fitted to the new size (61 × 27 cells of 6 × 13 pixels hold 351 × 351) over
-    // the black cells, which cover what the terminal kept of the old one.
-    const SixelScreen pixels = ReplaySixel(after, 6, 13, 700, 700);
+    // the black cells, which cover what the terminal kept of the old one. Its pixels are those
+    // sent since the last repaint's erase, which takes every earlier image off the screen (a
+    // refresh at the old size may still have left before the program saw the resize).
+    const std::size_t repaint = atPrompt.rfind("\033[H\033[2J\033[3J");
+    ASSERT_NE(repaint, std::string::npos);
+    ASSERT_GE(repaint, run.resizedAt);
+    const SixelScreen pixels = ReplaySixel(atPrompt.substr(repaint), 6, 13, 700, 700);
     ASSERT_FALSE(pixels.decodeFailed);
     EXPECT_EQ(CountWrongPixels([&](int x, int y) { return pixels.At(x, y); },
                                SixelScreen::kUntouched, 351, 6, 13, screen, screen.cursor,
