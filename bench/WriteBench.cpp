@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
         std::printf("  (strace not found)\n");
     }
 
-    // Alternated, so that a busy moment of the machine falls on all three alike: the program, its
-    // bytes written at once by a small C program, and gnuplot drawing one sixel plot of the same
-    // curves (when it is installed).
+    // Alternated, so that a busy moment of the machine falls on all alike: the program, its bytes
+    // written at once by a small C program, the same with the C++ runtime loaded, and gnuplot
+    // drawing one sixel plot of the same curves (when it is installed).
     FakeTerminal terminal;
     FakeTerminal floor;
     floor.attributesReply.clear(); // it asks nothing: its bytes only look like questions
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     gnuplot.typed = {"\r"};
     const bool haveGnuplot = ::access(kGnuplot, X_OK) == 0;
     const std::string bytesFile = "/tmp/kurvalina-write-bench-screen." + std::to_string(::getpid());
-    std::vector<double> program, atOnce, plotted;
+    std::vector<double> program, atOnce, atOnceCxx, plotted;
     std::size_t finalFrame = 0;
     for (int i = 0; i < runs; ++i) {
         FakeTerminal::Result run = terminal.Run(KURVALINA_EXE);
@@ -115,6 +115,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         atOnce.push_back(run.msToPrompt);
+        run = floor.Run(CXX_FLOOR_EXE, {bytesFile});
+        if (run.timedOut || run.status != 0 || run.msToPrompt < 0) {
+            std::fprintf(stderr, "floor with the C++ runtime %d failed: status %d\n", i,
+                         run.status);
+            return 1;
+        }
+        atOnceCxx.push_back(run.msToPrompt);
         if (haveGnuplot) {
             run = gnuplot.Run(kGnuplot, {"-e", kGnuplotScript});
             if (run.timedOut || run.status != 0 || run.msToPrompt < 0) {
@@ -133,6 +140,9 @@ int main(int argc, char** argv) {
                 *std::min_element(atOnce.begin(), atOnce.end()));
     std::printf("  ratio, median of the pairs    %.2f (target <= 1.2; of the medians %.2f)\n",
                 MedianRatio(program, atOnce), ours / floorMs);
+    std::printf(
+        "  the same, C++ runtime loaded  %.1f ms: %.2f of the floor; the program %.2f of it\n",
+        Median(atOnceCxx), MedianRatio(atOnceCxx, atOnce), MedianRatio(program, atOnceCxx));
     if (haveGnuplot) {
         const double theirs = Median(plotted);
         std::printf("  gnuplot, one sixel plot       %.1f ms\n", theirs);
