@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "FakeTmux.h"
 #include "TmuxClient.h"
 
 namespace {
@@ -17,29 +17,7 @@ namespace fs = std::filesystem;
 // A `tmux` of the test's own first on PATH, with TMUX set as tmux sets it in a pane.
 class TmuxClientTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kurvalina-tmux-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        const char* path = std::getenv("PATH");
-        oldPath_ = path != nullptr ? path : "";
-        ::setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
-        ::setenv("TMUX", "/tmp/tmux-0/default,1234,0", 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", oldPath_.c_str(), 1);
-        ::unsetenv("TMUX");
-        fs::remove_all(dir_);
-    }
-
-    void FakeTmux(const std::string& body) {
-        const fs::path script = dir_ / "tmux";
-        std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(script, fs::perms::owner_all);
-    }
-
-    fs::path dir_;
-    std::string oldPath_;
+    FakeTmux tmux_;
 };
 
 TEST_F(TmuxClientTest, AnswersWhatTmuxPrintsForTheFormat) {
@@ -54,14 +32,14 @@ TEST_F(TmuxClientTest, AnswersWhatTmuxPrintsForTheFormat) {
         {"read line; echo \"read:$line\"", "read:\n"}, // nothing to read: not the terminal
     };
     for (const auto& c : cases) {
-        FakeTmux(c.script);
+        tmux_.Script(c.script);
         EXPECT_EQ(AskTmux("#{a} #{b}", std::chrono::milliseconds(5000)), c.answer) << c.script;
     }
 }
 
 TEST_F(TmuxClientTest, ATmuxThatDoesNotEndInTimeIsNotWaitedFor) {
     for (const std::string script : {"exec sleep 30", "echo 'sixel 6 13'; exec sleep 30"}) {
-        FakeTmux(script);
+        tmux_.Script(script);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(AskTmux("#{a}", std::chrono::milliseconds(200)), std::nullopt) << script;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << script;
@@ -69,8 +47,8 @@ TEST_F(TmuxClientTest, ATmuxThatDoesNotEndInTimeIsNotWaitedFor) {
 }
 
 TEST_F(TmuxClientTest, OutsideTmuxNothingIsRun) {
-    const fs::path ran = dir_ / "ran";
-    FakeTmux("touch '" + ran.string() + "'; echo 'sixel 6 13'");
+    const fs::path ran = tmux_.Dir() / "ran";
+    tmux_.Script("touch '" + ran.string() + "'; echo 'sixel 6 13'");
     for (const char* value : {static_cast<const char*>(nullptr), ""}) {
         if (value == nullptr) {
             ::unsetenv("TMUX");

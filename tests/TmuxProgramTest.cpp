@@ -3,13 +3,13 @@
 // it, braille otherwise, and tmux asked only where it can pass sixel on.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "CellScreen.h"
 #include "FakeTerminal.h"
+#include "FakeTmux.h"
 #include "PictureFit.h"
 
 namespace {
@@ -39,32 +39,15 @@ const TmuxCase kCases[] = {
 class TmuxProgram : public testing::TestWithParam<TmuxCase> {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kurvalina-tmux-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        const char* path = std::getenv("PATH");
-        oldPath_ = path != nullptr ? path : "";
-        asked_ = dir_ / "asked";
         const TmuxCase& c = GetParam();
-        const fs::path script = dir_ / "tmux";
-        std::ofstream(script) << "#!/bin/sh\ntouch '" << asked_.string() << "'\necho '"
-                              << (c.client != nullptr ? c.client : "") << "'\n";
-        fs::permissions(script, fs::perms::owner_all);
-        ::setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
-        if (c.client != nullptr) {
-            ::setenv("TMUX", "/tmp/tmux-0/default,1234,0", 1);
-        } else {
-            ::unsetenv("TMUX");
-        }
-    }
-    void TearDown() override {
-        ::setenv("PATH", oldPath_.c_str(), 1);
-        ::unsetenv("TMUX");
-        fs::remove_all(dir_);
+        tmux_.emplace(c.client != nullptr);
+        asked_ = tmux_->Dir() / "asked";
+        tmux_->Script("touch '" + asked_.string() + "'\necho '" +
+                      (c.client != nullptr ? c.client : "") + "'");
     }
 
-    fs::path dir_, asked_;
-    std::string oldPath_;
+    std::optional<FakeTmux> tmux_;
+    fs::path asked_;
 };
 
 TEST_P(TmuxProgram, SixelOnlyWhereTheClientShowsItAndThenBelowTheText) {
