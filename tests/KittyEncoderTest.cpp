@@ -145,21 +145,25 @@ TEST_P(KittyFrames, DecodeToTheSurfaceInChunksAsTheProtocolAsks) {
     if (c.format == Format::Png) {
         EXPECT_EQ(first.Key("f"), "100");
     } else {
-        EXPECT_EQ(first.Key("f"), "24");
+        EXPECT_EQ(first.Key("f"), "32");
         EXPECT_EQ(first.Key("o"), "z");
     }
 
+    // Drawn pixels opaque in their colour; undrawn ones clear, for the cells below to show.
     const RgbImage image = DecodeKittyImage(first.keys, data);
     ASSERT_EQ(image.width, area.Width());
     ASSERT_EQ(image.height, area.Height());
     int wrong = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t want =
-                Rgb(surface.Palette()[surface.IndexAt(area.x0 + x, area.y0 + y)]);
-            if (image.At(x, y) != want && ++wrong <= 5) {
+            const std::uint8_t index = surface.IndexAt(area.x0 + x, area.y0 + y);
+            const bool drawn = index != PixelSurface::kUndrawn;
+            const std::uint32_t want = Rgb(surface.Palette()[index]);
+            if ((image.Alpha(x, y) != (drawn ? 255 : 0) || (drawn && image.At(x, y) != want)) &&
+                ++wrong <= 5) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
-                              << image.At(x, y) << ", drawn " << want;
+                              << image.At(x, y) << " alpha " << std::dec << image.Alpha(x, y)
+                              << ", drawn " << std::hex << want << (drawn ? "" : " (undrawn)");
             }
         }
     }
@@ -228,7 +232,7 @@ struct HoleCase {
 class KittyHoles : public testing::TestWithParam<HoleCase> {};
 
 // Holes in surface coordinates, anywhere: inside the area, across its edge, outside it.
-TEST_P(KittyHoles, AreFullyTransparentAndNothingElseIs) {
+TEST_P(KittyHoles, AreFullyTransparentAndNothingDrawnOutsideThemIs) {
     const HoleCase& c = GetParam();
     PixelSurface surface;
     Draw(c.picture, surface);
@@ -244,9 +248,8 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingElseIs) {
     for (const KittyCommand& command : commands) {
         data += command.payload;
     }
-    if (c.format == Format::DeflatedRgb) {
-        EXPECT_EQ(commands.front().Key("f"), "32") << "holes need an alpha channel";
-    }
+    // Even with every palette entry taken, holes need none of their own.
+    EXPECT_EQ(commands.front().Key("f"), c.format == Format::Png ? "100" : "32");
     const RgbImage image = DecodeKittyImage(commands.front().keys, data);
     ASSERT_EQ(image.width, area.Width());
     ASSERT_EQ(image.height, area.Height());
@@ -256,11 +259,12 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingElseIs) {
             const int sx = area.x0 + x, sy = area.y0 + y;
             const bool hole = std::any_of(holes.begin(), holes.end(),
                                           [&](const PixelRect& h) { return h.Contains(sx, sy); });
+            const std::uint8_t index = surface.IndexAt(sx, sy);
             const int alpha = image.Alpha(x, y);
             const bool right =
-                hole ? alpha == 0
-                     : alpha == 255 &&
-                           image.At(x, y) == Rgb(surface.Palette()[surface.IndexAt(sx, sy)]);
+                hole || index == PixelSurface::kUndrawn
+                    ? alpha == 0
+                    : alpha == 255 && image.At(x, y) == Rgb(surface.Palette()[index]);
             if (!right && ++wrong <= 5) {
                 ADD_FAILURE() << "pixel (" << sx << ", " << sy << ") alpha " << alpha
                               << (hole ? " in a hole" : "");

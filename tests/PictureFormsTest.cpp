@@ -243,6 +243,10 @@ TEST(PictureForms, KittyFramesReplaceOneImageQuietlyOverTheTextWithoutMovingTheC
         if (command.Key("a") != "q") {
             EXPECT_EQ(command.Key("q"), "2") << "every chunk stays quiet";
         }
+        // Also once the run is over: kitty leaves pieces of old frames behind where an image
+        // under the text scrolls with the shell's output.
+        EXPECT_EQ(command.keys.count("z"), 0u) << "a=" << command.Key("a") << " under the text";
+        EXPECT_NE(command.Key("a"), "p") << "the picture is left where it is";
     }
     // Each frame goes out between cursor save and restore.
     std::size_t at = 0;

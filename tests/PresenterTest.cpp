@@ -390,22 +390,25 @@ TEST_F(PresenterTest, WhileDrawingSixelFramesArePacedAndCarryTheChangedCellsOnly
     EXPECT_EQ(presenter_->Frames(), 2u);
 }
 
-// The fitted picture's holes, as a kitty terminal shows them: transparent exactly at the cells
-// the text has written.
-void ExpectHolesAtText(const KittyScreen& screen, const TextCells& text, int side) {
+// The fitted picture as a kitty terminal shows it: transparent exactly at the cells the text has
+// written and where nothing is drawn, the drawn pixels elsewhere.
+void ExpectHolesAtText(const KittyScreen& screen, const TextCells& text,
+                       const std::vector<std::uint32_t>& picture, int side) {
     int wrong = 0;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const bool hole = text.Written(y / kCellHeight, x / kCellWidth);
-            if ((screen.At(x, y) == KittyScreen::kUntouched) != hole && ++wrong <= 3) {
-                ADD_FAILURE() << x << "," << y << (hole ? " covers text" : " is transparent");
+            const std::uint32_t drawn = picture[static_cast<std::size_t>(y) * side + x];
+            const std::uint32_t want = hole || drawn == 0 ? KittyScreen::kUntouched : drawn;
+            if (screen.At(x, y) != want && ++wrong <= 3) {
+                ADD_FAILURE() << x << "," << y << (hole ? " covers text" : " is not as drawn");
             }
         }
     }
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(PresenterTest, KittyFramesAfterClearedDeleteTheOldImagesAndShowTheBlackGround) {
+TEST_F(PresenterTest, KittyFramesAfterClearedDeleteTheOldImagesAndLetTheBlackCellsShow) {
     Start(PictureForm::Kitty);
     presenter_->Cleared();
     const std::string frame = Sent();
@@ -415,7 +418,7 @@ TEST_F(PresenterTest, KittyFramesAfterClearedDeleteTheOldImagesAndShowTheBlackGr
     ASSERT_EQ(screen.transmissions.size(), 1u);
     EXPECT_EQ(screen.transmissions[0].image.width, 299);
     EXPECT_EQ(screen.transmissions[0].image.height, 299);
-    EXPECT_EQ(screen.At(298, 298), 0u);
+    EXPECT_EQ(screen.At(298, 298), KittyScreen::kUntouched);
     EXPECT_EQ(screen.At(299, 0), KittyScreen::kUntouched);
     EXPECT_EQ(screen.transmissions[0].keys.count("z"), 0u) << "over the text, not under it";
 
@@ -432,7 +435,8 @@ TEST_F(PresenterTest, KittyPictureIsSentAgainWhenTheTextChangesWithHolesAtItsCel
     Print("\033[0d\033[1Gstatus");
     presenter_->Finish();
     std::string out = Sent();
-    ExpectHolesAtText(ReplayKitty(out, kCellWidth, kCellHeight, 700, 700), text_, 299);
+    ExpectHolesAtText(ReplayKitty(out, kCellWidth, kCellHeight, 700, 700), text_, Expected(299),
+                      299);
 
     presenter_->Refresh();
     EXPECT_EQ(Sent(), "") << "nothing changed";
@@ -444,7 +448,7 @@ TEST_F(PresenterTest, KittyPictureIsSentAgainWhenTheTextChangesWithHolesAtItsCel
     const KittyScreen screen = ReplayKitty(out, kCellWidth, kCellHeight, 700, 700);
     ASSERT_FALSE(screen.decodeFailed);
     EXPECT_EQ(screen.transmissions.size(), 3u);
-    ExpectHolesAtText(screen, text_, 299);
+    ExpectHolesAtText(screen, text_, Expected(299), 299);
     EXPECT_EQ(screen.At(3, 2 * kCellHeight + 1), KittyScreen::kUntouched); // the prompt's "P"
     EXPECT_EQ(screen.At(13 * kCellWidth + 2, 2 * kCellHeight + 2), KittyScreen::kUntouched)
         << "the cursor's cell";

@@ -188,10 +188,6 @@ HDC GetDC(HWND hWnd) {
         PictureRulesFor(hWnd->caps), hWnd->colours);
     hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
-    if (dc->presenter->Form() == PictureForm::Kitty) {
-        terminal.NoteSettlePicture(std::string("\0337\033[H") +
-                                   std::string(KittyEncoder::kUnderText) + "\0338");
-    }
     hWnd->dc = dc;
     return dc;
 }

@@ -96,16 +96,10 @@ bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
         palette.push_back({static_cast<png_byte>(c & 0xff), static_cast<png_byte>((c >> 8) & 0xff),
                            static_cast<png_byte>((c >> 16) & 0xff)});
     }
+    // Undrawn is the only transparent entry.
+    const std::vector<png_byte> alpha = {0};
     // The surface's rows are the indexed image already: the rows point into it, except where a
-    // hole crosses them. A hole takes a palette entry of its own, the only transparent one.
-    std::vector<png_byte> alpha;
-    png_byte hole = 0;
-    if (!holes.empty()) {
-        hole = static_cast<png_byte>(palette.size());
-        palette.push_back({0, 0, 0});
-        alpha.assign(palette.size(), 255);
-        alpha.back() = 0;
-    }
+    // hole crosses them, which is undrawn in a copy.
     const int width = area.Width();
     pixels_.clear();
     std::vector<std::size_t> copied; // per row, 1 + where its copy starts in pixels_, or 0
@@ -113,7 +107,7 @@ bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
         copied.push_back(0);
         for (const PixelRect& h : holes) {
             const PixelRect cut = h.Intersect({area.x0, y, area.x1, y + 1});
-            if (cut.Empty() || alpha.empty()) {
+            if (cut.Empty()) {
                 continue;
             }
             if (copied.back() == 0) {
@@ -121,7 +115,7 @@ bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
                 pixels_.insert(pixels_.end(), surface.Row(y) + area.x0, surface.Row(y) + area.x1);
             }
             std::uint8_t* row = pixels_.data() + copied.back() - 1;
-            std::fill(row + (cut.x0 - area.x0), row + (cut.x1 - area.x0), hole);
+            std::fill(row + (cut.x0 - area.x0), row + (cut.x1 - area.x0), PixelSurface::kUndrawn);
         }
     }
     std::vector<png_bytep> rows;
@@ -137,8 +131,7 @@ bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
 bool KittyEncoder::DeflateRgb(const PixelSurface& surface, PixelRect area,
                               const std::vector<PixelRect>& holes) {
     const std::vector<std::uint32_t>& palette = surface.Palette();
-    const std::size_t channels = holes.empty() ? 3 : 4;
-    pixels_.resize(channels * static_cast<std::size_t>(area.Width()) * area.Height());
+    pixels_.resize(4 * static_cast<std::size_t>(area.Width()) * area.Height());
     std::uint8_t* out = pixels_.data();
     for (int y = area.y0; y < area.y1; ++y) {
         const std::uint8_t* row = surface.Row(y);
@@ -147,12 +140,10 @@ bool KittyEncoder::DeflateRgb(const PixelSurface& surface, PixelRect area,
             *out++ = static_cast<std::uint8_t>(c & 0xff);
             *out++ = static_cast<std::uint8_t>((c >> 8) & 0xff);
             *out++ = static_cast<std::uint8_t>((c >> 16) & 0xff);
-            if (channels == 4) {
-                const bool inHole =
-                    std::any_of(holes.begin(), holes.end(),
-                                [&](const PixelRect& h) { return h.Contains(x, y); });
-                *out++ = inHole ? 0 : 255;
-            }
+            const bool clear = row[x] == PixelSurface::kUndrawn ||
+                               std::any_of(holes.begin(), holes.end(),
+                                           [&](const PixelRect& h) { return h.Contains(x, y); });
+            *out++ = clear ? 0 : 255;
         }
     }
     z_stream stream{};
@@ -177,10 +168,6 @@ void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, Format fo
     if (area.Empty()) {
         return;
     }
-    // A palette with no entry left for the holes: the pixels go as they are, with their alpha.
-    if (format == Format::Png && !holes.empty() && surface.Palette().size() >= 256) {
-        format = Format::DeflatedRgb;
-    }
     const bool compressed =
         format == Format::Png ? WritePng(surface, area, holes) : DeflateRgb(surface, area, holes);
     if (!compressed) {
@@ -194,7 +181,7 @@ void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, Format fo
     if (format == Format::Png) {
         out += "f=100";
     } else {
-        out += holes.empty() ? "f=24" : "f=32";
+        out += "f=32";
         out += ",o=z,s=";
         AppendNumber(out, area.Width());
         out += ",v=";

@@ -9,17 +9,19 @@
 #include "PixelSurface.h"
 
 // Turns an area of the surface into kitty graphics commands (APC G … ST) that transmit it as one
-// image, undrawn pixels black, and place it at the cursor without moving the cursor and with no
-// reply from the terminal. Every image has the same id and placement id, so each one replaces the
-// last in place. The image lies over the text: some terminals paint their background opaque over
-// images placed under it. Holes, fully transparent, leave the text cells to the text.
+// image and place it at the cursor without moving the cursor and with no reply from the terminal.
+// Every image has the same id and placement id, so each one replaces the last in place. The image
+// lies over the text: some terminals paint their background opaque over images placed under it,
+// and kitty leaves pieces of old frames on screen where such an image scrolls. Undrawn pixels and
+// holes are fully transparent: the black cells below show through them while the program runs,
+// and the text the shell writes over the picture once it is done.
 class KittyEncoder {
   public:
     enum class Format {
         // An indexed PNG as small as the palette allows, written with libpng (f=100). For this
         // program's pictures it is the smaller of the two by far, so frames use it.
         Png,
-        // Three bytes a pixel (four where there are holes), deflated with zlib (f=24 or 32, o=z).
+        // Four bytes a pixel, deflated with zlib (f=32, o=z).
         DeflatedRgb,
     };
 
@@ -35,9 +37,6 @@ class KittyEncoder {
     // The compressed image of the last Encode, before base64.
     const std::string& Payload() const { return payload_; }
 
-    // Places the image already sent at the cursor again, under the text: once the program is
-    // done, what the shell writes over the picture must show.
-    static constexpr std::string_view kUnderText = "\033_Ga=p,i=1732,p=1,z=-1,q=2,C=1\033\\";
     // Deletes every image placed on the screen and frees its data.
     static constexpr std::string_view kDeleteAll = "\033_Ga=d,d=A,q=2\033\\";
 

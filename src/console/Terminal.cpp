@@ -298,11 +298,6 @@ void Terminal::NoteTitlePushed() {
     UpdateRestoreText();
 }
 
-void Terminal::NoteSettlePicture(std::string_view bytes) {
-    settlePicture_ = bytes;
-    UpdateRestoreText();
-}
-
 void Terminal::NoteTitle(std::string_view title) {
     title_ = title;
     UpdateRestoreText();
@@ -324,7 +319,7 @@ void Terminal::NoteWindowChanged(std::string_view request, std::string_view give
 }
 
 void Terminal::UpdateRestoreText() {
-    std::string text = settlePicture_;
+    std::string text;
     if (cursorHidden_ || coloursSet_) {
         // While pictures are drawn, one may be cut off by a signal: end its string first, so the
         // rest is read as commands. Then the terminal's own colours, and wrapping at the right
@@ -423,7 +418,6 @@ void Terminal::Restore() {
         WriteWithin(fd_, restoreBytes_.data(), restoreSize_, 0);
     }
     restoreSize_ = 0;
-    settlePicture_.clear();
     cursorHidden_ = false;
     titlePushed_ = false;
     coloursSet_ = false;

@@ -64,9 +64,6 @@ class Terminal : private TerminalDevice {
     // The window was asked to change with `request`; `giveBack` asks for it as it was found. The
     // first size found is the one given back.
     void NoteWindowChanged(std::string_view request, std::string_view giveBack);
-    // Sent first when the terminal is restored: what leaves a picture on screen fit for the
-    // shell's text that follows.
-    void NoteSettlePicture(std::string_view bytes);
     bool TitlePushed() const { return titlePushed_; }
     // Gives the terminal back while the program is stopped (Ctrl-Z), and takes it again when it
     // is continued in the foreground: input mode, cursor, colours, title and window size. Safe to
@@ -111,7 +108,6 @@ class Terminal : private TerminalDevice {
     volatile sig_atomic_t stops_ = 0; // how often given back so far
     volatile sig_atomic_t outputLost_ = 0;
     // What Restore() writes, kept ready in plain memory so a signal handler can send it.
-    std::string settlePicture_;
     std::array<char, 192> restoreBytes_{};
     std::size_t restoreSize_ = 0;
     // What Resume() writes, kept ready the same way.

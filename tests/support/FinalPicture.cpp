@@ -37,7 +37,8 @@ int CountWrongPixels(const std::function<std::uint32_t(int, int)>& at, std::uint
                 if (written && rule == InTextCells::Anything) {
                     continue;
                 }
-                want = written ? untouched : expected[static_cast<std::size_t>(y) * side + x];
+                const std::uint32_t drawn = expected[static_cast<std::size_t>(y) * side + x];
+                want = written || (drawn == 0 && rule == InTextCells::Hole) ? untouched : drawn;
             }
             if (at(x, y) != want && ++wrong <= 5) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << at(x, y)

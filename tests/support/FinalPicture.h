@@ -13,7 +13,8 @@ std::vector<std::uint32_t> RunPictureAt(int side);
 // What a picture form may show in the cells the text has written.
 enum class InTextCells {
     Anything, // the text's (sixel frames leave them alone; what was painted before stays)
-    Hole,     // nothing of the picture (kitty images are transparent there)
+    Hole,     // nothing of the picture (kitty images are transparent there, and where nothing
+              // is drawn: the cells' black shows through)
 };
 
 // Compares a replayed screen of 0xRRGGBB pixels (`untouched` where no picture lies) with the
