@@ -38,6 +38,8 @@ START_TIMEOUT = 20.0
 DRAW_TIMEOUT = 60.0
 STEP_TIMEOUT = 10.0
 TOOL_TIMEOUT = 15.0
+# The kitty window's rows at the end of the run: the shell's output after it scrolls the screen.
+SHORT_ROWS = 15
 
 
 class StartFailed(RuntimeError):
@@ -670,10 +672,115 @@ class KittyRun(TerminalRun):
     def text_area(self):
         return self.window_geometry()  # cells start at the corner: no padding
 
+    def while_waiting(self, expected_tool):
+        # Few rows: what the shell writes after the run scrolls the picture partly away.
+        self.expected_tool = expected_tool
+        self.resize(self.window_geometry()[2], SHORT_ROWS * self.cell[1])
+
+    def after_exit(self):
+        """The shell's output after the run scrolls the screen: the picture goes up with its
+        rows, shown as drawn where it still is, and nothing of it, of the run's text or of its
+        cursor stays behind anywhere else."""
+        def shell_prompt():
+            lines = [line.rstrip(" ") for line in self.screen_text() or []]
+            return lines if lines and lines[-1] == SHELL_PROMPT.rstrip(" ") else None
+
+        lines = wait_for(shell_prompt, STEP_TIMEOUT, interval=0.3)
+        if not self.checks.expect(lines, "kitty: the shell's prompt follows the run"):
+            return
+        side = self.picture_size()
+        expected_path = os.path.join(self.out, "expected-after-exit.ppm")
+        subprocess.run([self.expected_tool, expected_path, str(side)], check=True,
+                       timeout=TOOL_TIMEOUT)
+        expected = read_ppm(expected_path)
+        for count in (14, 60):
+            lines = self.check_scrolled(lines, "seq %d" % count,
+                                        [str(n) for n in range(1, count + 1)], expected)
+            if not lines:
+                return
+
+    def check_scrolled(self, before, command, output, expected):
+        """Runs command at the shell prompt that ends before, and checks the screen once it has
+        printed output: the screen's lines as they were, moved up as far as the new ones
+        need. Returns the screen's lines, or None."""
+        rows = self.text_area()[3] // self.cell[1]
+        prompt = SHELL_PROMPT.rstrip(" ")
+        whole = before[:-1] + [SHELL_PROMPT + command] + output + [prompt]
+        scrolled = max(0, len(whole) - rows)
+        want = whole[scrolled:]
+        where = "kitty after '%s'" % command
+        self.type(command)
+        found = []
+
+        def printed():
+            nonlocal found
+            found = [line.rstrip(" ") for line in self.screen_text() or []]
+            return found == want
+
+        if not self.checks.expect(wait_for(printed, STEP_TIMEOUT, interval=0.3),
+                                  "%s: the screen reads %r, found %r" % (where, want, found)):
+            return None
+        lines = found
+        shot_path = os.path.join(self.out, "after-%s.ppm" % command.replace(" ", "-"))
+        wrong = []
+
+        def clean():
+            nonlocal wrong
+            shot = screenshot(self.env, shot_path)
+            wrong = stale_pixels(shot, self.origin(), self.cell, rows, lines,
+                                 scrolled * self.cell[1], expected) if shot else ["no shot"]
+            return not wrong
+
+        self.checks.expect(wait_for(clean, STEP_TIMEOUT / 4, interval=0.5),
+                           "%s: the picture moved up %d rows and nothing is left behind: %s" %
+                           (where, scrolled, "; ".join(wrong[:5])))
+        self.save_window(os.path.join(self.out, "kitty-after-%s.png" % command.replace(" ", "-")))
+        return lines
+
     def screen_text(self):
         text = tool(self.env, "kitty", "@", "--to", self.socket, "get-text", "--extent",
                     "screen")
         return self.keep_text(text) if text else None
+
+
+def stale_pixels(shot, origin, cell, rows, lines, up, expected):
+    """What the screen shows wrong after the picture moved up by `up` pixels with the text:
+    outside the text, the picture's part still on screen as drawn; elsewhere, cells without
+    text black and the text's cells free of the picture's colours. Descriptions of the first
+    cells found wrong."""
+    ox, oy = origin
+    cw, ch = cell
+    side, _, picture = expected
+    colours = {picture[i:i + 3] for i in range(0, len(picture), 3)} - {bytes(3)}
+    columns = (shot[0] - ox) // cw
+    cursor = (len(lines) - 1, len(lines[-1]) + 1)
+    wrong = []
+    for row in range(rows):
+        line = lines[row] if row < len(lines) else ""
+        for col in range(columns):
+            text = col < len(line) and line[col] != " "
+            if (row, col) == cursor:
+                continue
+            for y in range(row * ch, (row + 1) * ch):
+                start = 3 * ((oy + y) * shot[0] + ox + col * cw)
+                shown = shot[2][start:start + 3 * cw]
+                in_picture = 0 <= y + up < side and col * cw < side
+                if in_picture and text:
+                    break  # the picture's lines may cross the text over it
+                if in_picture:
+                    at = 3 * ((y + up) * side + col * cw)
+                    drawn = picture[at:at + 3 * min(cw, side - col * cw)]
+                    bad = shown != drawn + bytes(len(shown) - len(drawn))
+                elif text:
+                    bad = any(shown[i:i + 3] in colours for i in range(0, len(shown), 3))
+                else:
+                    bad = shown != bytes(3 * cw)
+                if bad:
+                    wrong.append("cell (%d, %d) %s" % (
+                        row + 1, col + 1, "differs from the picture" if in_picture else
+                        "shows the picture's colours" if text else "is not black"))
+                    break
+    return wrong
 
 
 def judge_screen(terminal, checks, env, args, when):
