@@ -680,7 +680,7 @@ class KittyRun(TerminalRun):
     def after_exit(self):
         """The shell's output after the run scrolls the screen: the picture goes up with its
         rows, shown as drawn where it still is, and nothing of it, of the run's text or of its
-        cursor stays behind anywhere else."""
+        cursor stays behind anywhere else; nor right after the run, before the shell writes."""
         def shell_prompt():
             lines = [line.rstrip(" ") for line in self.screen_text() or []]
             return lines if lines and lines[-1] == SHELL_PROMPT.rstrip(" ") else None
@@ -688,11 +688,14 @@ class KittyRun(TerminalRun):
         lines = wait_for(shell_prompt, STEP_TIMEOUT, interval=0.3)
         if not self.checks.expect(lines, "kitty: the shell's prompt follows the run"):
             return
-        side = self.picture_size()
+        self.rows = self.text_area()[3] // self.cell[1]
         expected_path = os.path.join(self.out, "expected-after-exit.ppm")
-        subprocess.run([self.expected_tool, expected_path, str(side)], check=True,
-                       timeout=TOOL_TIMEOUT)
+        subprocess.run([self.expected_tool, expected_path, str(self.picture_size())],
+                       check=True, timeout=TOOL_TIMEOUT)
         expected = read_ppm(expected_path)
+        # The cells the run's text left clear in the picture.
+        self.holes = covered_cells(lines[:4])
+        self.nothing_left(lines, 0, expected, "kitty after the run", "after-exit")
         for count in (14, 60):
             lines = self.check_scrolled(lines, "seq %d" % count,
                                         [str(n) for n in range(1, count + 1)], expected)
@@ -703,10 +706,9 @@ class KittyRun(TerminalRun):
         """Runs command at the shell prompt that ends before, and checks the screen once it has
         printed output: the screen's lines as they were, moved up as far as the new ones
         need. Returns the screen's lines, or None."""
-        rows = self.text_area()[3] // self.cell[1]
         prompt = SHELL_PROMPT.rstrip(" ")
         whole = before[:-1] + [SHELL_PROMPT + command] + output + [prompt]
-        scrolled = max(0, len(whole) - rows)
+        scrolled = max(0, len(whole) - self.rows)
         want = whole[scrolled:]
         where = "kitty after '%s'" % command
         self.type(command)
@@ -720,22 +722,26 @@ class KittyRun(TerminalRun):
         if not self.checks.expect(wait_for(printed, STEP_TIMEOUT, interval=0.3),
                                   "%s: the screen reads %r, found %r" % (where, want, found)):
             return None
-        lines = found
-        shot_path = os.path.join(self.out, "after-%s.ppm" % command.replace(" ", "-"))
+        self.nothing_left(found, scrolled, expected, where, command.replace(" ", "-"))
+        return found
+
+    def nothing_left(self, lines, scrolled, expected, where, slug):
+        """Checks the screen showing lines, the picture moved up by `scrolled` rows with them."""
+        shot_path = os.path.join(self.out, "after-%s.ppm" % slug)
         wrong = []
 
         def clean():
             nonlocal wrong
             shot = screenshot(self.env, shot_path)
-            wrong = stale_pixels(shot, self.origin(), self.cell, rows, lines,
-                                 scrolled * self.cell[1], expected) if shot else ["no shot"]
+            holes = {(row - scrolled, col) for row, col in self.holes}
+            wrong = stale_pixels(shot, self.origin(), self.cell, self.rows, lines,
+                                 scrolled * self.cell[1], expected, holes) if shot else ["no shot"]
             return not wrong
 
         self.checks.expect(wait_for(clean, STEP_TIMEOUT / 4, interval=0.5),
                            "%s: the picture moved up %d rows and nothing is left behind: %s" %
                            (where, scrolled, "; ".join(wrong[:5])))
-        self.save_window(os.path.join(self.out, "kitty-after-%s.png" % command.replace(" ", "-")))
-        return lines
+        self.save_window(os.path.join(self.out, "kitty-%s.png" % slug))
 
     def screen_text(self):
         text = tool(self.env, "kitty", "@", "--to", self.socket, "get-text", "--extent",
@@ -743,11 +749,11 @@ class KittyRun(TerminalRun):
         return self.keep_text(text) if text else None
 
 
-def stale_pixels(shot, origin, cell, rows, lines, up, expected):
+def stale_pixels(shot, origin, cell, rows, lines, up, expected, holes):
     """What the screen shows wrong after the picture moved up by `up` pixels with the text:
-    outside the text, the picture's part still on screen as drawn; elsewhere, cells without
-    text black and the text's cells free of the picture's colours. Descriptions of the first
-    cells found wrong."""
+    outside the text, the picture's part still on screen as drawn (black or drawn in the cells
+    the run's text left clear, `holes`); elsewhere, cells without text black and the text's cells
+    free of the picture's colours. Descriptions of the first cells found wrong."""
     ox, oy = origin
     cw, ch = cell
     side, _, picture = expected
@@ -770,7 +776,11 @@ def stale_pixels(shot, origin, cell, rows, lines, up, expected):
                 if in_picture:
                     at = 3 * ((y + up) * side + col * cw)
                     drawn = picture[at:at + 3 * min(cw, side - col * cw)]
-                    bad = shown != drawn + bytes(len(shown) - len(drawn))
+                    drawn += bytes(len(shown) - len(drawn))
+                    bad = shown != drawn
+                    if (row, col) in holes:
+                        bad = any(shown[i:i + 3] not in (bytes(3), drawn[i:i + 3])
+                                  for i in range(0, len(shown), 3))
                 elif text:
                     bad = any(shown[i:i + 3] in colours for i in range(0, len(shown), 3))
                 else:
