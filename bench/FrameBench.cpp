@@ -56,21 +56,10 @@ int main() {
                     Measure(
                         [&](std::string& out) {
                             out += "\0337\033[H";
-                            kitty.Encode(surface, PixelSurface::Bounds(), KittyEncoder::Format::Png,
-                                         out);
+                            kitty.Encode(surface, PixelSurface::Bounds(), out);
                             out += "\0338";
                         },
                         kRounds)});
-    rows.push_back({"kitty, deflated RGB", "",
-                    Measure(
-                        [&](std::string& out) {
-                            out += "\0337\033[H";
-                            kitty.Encode(surface, PixelSurface::Bounds(),
-                                         KittyEncoder::Format::DeflatedRgb, out);
-                            out += "\0338";
-                        },
-                        kRounds)});
-
     // The whole picture, every pixel painted: each band black, then its colours over it.
     SixelEncoder sixel;
     const auto encodeSixel = [&](const PixelSurface& picture) {
@@ -91,7 +80,7 @@ int main() {
                     Measure(
                         [&](std::string& out) {
                             out += "\0337\033[H";
-                            kitty.Encode(fitted, fitted.Area(), KittyEncoder::Format::Png, out);
+                            kitty.Encode(fitted, fitted.Area(), out);
                             out += "\0338";
                         },
                         kRounds)});
@@ -139,14 +128,9 @@ int main() {
     std::printf("FitPicture to side %d: median %.3f ms, worst %.3f ms (target <= 1 ms)\n", side,
                 fit.medianMs, fit.worstMs);
 
-    std::printf("kitty payload: indexed PNG %zu B", [&] {
+    std::printf("kitty payload: indexed PNG %zu B (before base64)\n", [&] {
         std::string out;
-        kitty.Encode(surface, PixelSurface::Bounds(), KittyEncoder::Format::Png, out);
-        return kitty.Payload().size();
-    }());
-    std::printf(", deflated RGB %zu B (before base64)\n", [&] {
-        std::string out;
-        kitty.Encode(surface, PixelSurface::Bounds(), KittyEncoder::Format::DeflatedRgb, out);
+        kitty.Encode(surface, PixelSurface::Bounds(), out);
         return kitty.Payload().size();
     }());
     return 0;

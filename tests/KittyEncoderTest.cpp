@@ -1,4 +1,4 @@
-// Kitty frames decoded with coreutils' base64, libpng and zlib equal the surface they came from.
+// Kitty frames decoded with coreutils' base64 and libpng equal the surface they came from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +11,6 @@
 #include "RunPicture.h"
 
 namespace {
-
-using Format = KittyEncoder::Format;
 
 struct Base64Case {
     std::string bytes, text;
@@ -81,21 +79,16 @@ struct FrameCase {
     const char* name;
     Picture picture;
     PixelRect area;
-    Format format;
 };
 
 const FrameCase kFrames[] = {
-    {"RunPng", Picture::Run, PixelSurface::Bounds(), Format::Png},
-    {"RunRgb", Picture::Run, PixelSurface::Bounds(), Format::DeflatedRgb},
-    {"RunPartPng", Picture::Run, {13, 7, 613, 457}, Format::Png},
-    {"RunPartRgb", Picture::Run, {13, 7, 613, 457}, Format::DeflatedRgb},
-    {"NoisePng", Picture::Noise, PixelSurface::Bounds(), Format::Png},
-    {"NoiseRgb", Picture::Noise, {100, 100, 400, 300}, Format::DeflatedRgb},
-    {"OneColourPng", Picture::OneColour, PixelSurface::Bounds(), Format::Png},
-    {"UndrawnPng", Picture::Undrawn, PixelSurface::Bounds(), Format::Png},
-    {"UndrawnRgb", Picture::Undrawn, PixelSurface::Bounds(), Format::DeflatedRgb},
-    {"LastPixelPng", Picture::OneColour, {699, 699, 700, 700}, Format::Png},
-    {"ClippedToTheSurface", Picture::Run, {600, 650, 900, 800}, Format::Png},
+    {"Run", Picture::Run, PixelSurface::Bounds()},
+    {"RunPart", Picture::Run, {13, 7, 613, 457}},
+    {"Noise", Picture::Noise, PixelSurface::Bounds()},
+    {"OneColour", Picture::OneColour, PixelSurface::Bounds()},
+    {"Undrawn", Picture::Undrawn, PixelSurface::Bounds()},
+    {"LastPixel", Picture::OneColour, {699, 699, 700, 700}},
+    {"ClippedToTheSurface", Picture::Run, {600, 650, 900, 800}},
 };
 
 class KittyFrames : public testing::TestWithParam<FrameCase> {};
@@ -106,7 +99,7 @@ TEST_P(KittyFrames, DecodeToTheSurfaceInChunksAsTheProtocolAsks) {
     Draw(c.picture, surface);
     KittyEncoder encoder;
     std::string out;
-    encoder.Encode(surface, c.area, c.format, out);
+    encoder.Encode(surface, c.area, out);
     const PixelRect area = c.area.Intersect(PixelSurface::Bounds());
 
     const std::vector<KittyCommand> commands = KittyCommands(out);
@@ -142,12 +135,7 @@ TEST_P(KittyFrames, DecodeToTheSurfaceInChunksAsTheProtocolAsks) {
     EXPECT_EQ(first.Key("p"), std::to_string(KittyEncoder::kPlacementId));
     EXPECT_EQ(first.Key("C"), "1");
     EXPECT_EQ(first.keys.count("z"), 0u) << "placed over the text";
-    if (c.format == Format::Png) {
-        EXPECT_EQ(first.Key("f"), "100");
-    } else {
-        EXPECT_EQ(first.Key("f"), "32");
-        EXPECT_EQ(first.Key("o"), "z");
-    }
+    EXPECT_EQ(first.Key("f"), "100");
 
     // Drawn pixels opaque in their colour; undrawn ones clear, for the cells below to show.
     const RgbImage image = DecodeKittyImage(first.keys, data);
@@ -180,7 +168,7 @@ TEST(KittyEncoder, NoisyPicturesNeedManyChunks) {
     Draw(Picture::Noise, surface);
     KittyEncoder encoder;
     std::string out;
-    encoder.Encode(surface, PixelSurface::Bounds(), Format::Png, out);
+    encoder.Encode(surface, PixelSurface::Bounds(), out);
     EXPECT_GT(KittyCommands(out).size(), 10u);
 }
 
@@ -190,7 +178,7 @@ TEST(KittyEncoder, AnEmptyAreaSendsNothing) {
     KittyEncoder encoder;
     for (const PixelRect area : {PixelRect{}, PixelRect{700, 0, 800, 700}, PixelRect{5, 5, 5, 9}}) {
         std::string out = "kept";
-        encoder.Encode(surface, area, Format::Png, out);
+        encoder.Encode(surface, area, out);
         EXPECT_EQ(out, "kept");
         EXPECT_EQ(encoder.Payload(), "");
     }
@@ -210,7 +198,7 @@ TEST(KittyEncoder, PngBitDepthFollowsThePaletteSize) {
         }
         KittyEncoder encoder;
         std::string out;
-        encoder.Encode(surface, PixelSurface::Bounds(), Format::Png, out);
+        encoder.Encode(surface, PixelSurface::Bounds(), out);
         const std::string& png = encoder.Payload();
         ASSERT_GT(png.size(), 26u);
         ASSERT_EQ(png.substr(12, 4), "IHDR");
@@ -226,7 +214,6 @@ namespace {
 struct HoleCase {
     const char* name;
     Picture picture;
-    Format format;
 };
 
 class KittyHoles : public testing::TestWithParam<HoleCase> {};
@@ -241,7 +228,7 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingDrawnOutsideThemIs) {
         {13, 7, 73, 33}, {30, 100, 36, 113}, {600, 440, 650, 470}, {800, 800, 900, 900}};
     KittyEncoder encoder;
     std::string out;
-    encoder.Encode(surface, area, c.format, out, holes);
+    encoder.Encode(surface, area, out, holes);
     const std::vector<KittyCommand> commands = KittyCommands(out);
     ASSERT_FALSE(commands.empty());
     std::string data;
@@ -249,7 +236,7 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingDrawnOutsideThemIs) {
         data += command.payload;
     }
     // Even with every palette entry taken, holes need none of their own.
-    EXPECT_EQ(commands.front().Key("f"), c.format == Format::Png ? "100" : "32");
+    EXPECT_EQ(commands.front().Key("f"), "100");
     const RgbImage image = DecodeKittyImage(commands.front().keys, data);
     ASSERT_EQ(image.width, area.Width());
     ASSERT_EQ(image.height, area.Height());
@@ -275,10 +262,9 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingDrawnOutsideThemIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, KittyHoles,
-                         testing::Values(HoleCase{"RunPng", Picture::Run, Format::Png},
-                                         HoleCase{"RunRgb", Picture::Run, Format::DeflatedRgb},
-                                         HoleCase{"UndrawnPng", Picture::Undrawn, Format::Png},
-                                         HoleCase{"FullPalettePng", Picture::Noise, Format::Png}),
+                         testing::Values(HoleCase{"Run", Picture::Run},
+                                         HoleCase{"Undrawn", Picture::Undrawn},
+                                         HoleCase{"FullPalette", Picture::Noise}),
                          [](const testing::TestParamInfo<HoleCase>& info) {
                              return info.param.name;
                          });

@@ -128,66 +128,21 @@ bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
                            payload_);
 }
 
-bool KittyEncoder::DeflateRgb(const PixelSurface& surface, PixelRect area,
-                              const std::vector<PixelRect>& holes) {
-    const std::vector<std::uint32_t>& palette = surface.Palette();
-    pixels_.resize(4 * static_cast<std::size_t>(area.Width()) * area.Height());
-    std::uint8_t* out = pixels_.data();
-    for (int y = area.y0; y < area.y1; ++y) {
-        const std::uint8_t* row = surface.Row(y);
-        for (int x = area.x0; x < area.x1; ++x) {
-            const std::uint32_t c = palette[row[x]];
-            *out++ = static_cast<std::uint8_t>(c & 0xff);
-            *out++ = static_cast<std::uint8_t>((c >> 8) & 0xff);
-            *out++ = static_cast<std::uint8_t>((c >> 16) & 0xff);
-            const bool clear = row[x] == PixelSurface::kUndrawn ||
-                               std::any_of(holes.begin(), holes.end(),
-                                           [&](const PixelRect& h) { return h.Contains(x, y); });
-            *out++ = clear ? 0 : 255;
-        }
-    }
-    z_stream stream{};
-    if (deflateInit2(&stream, kLevel, Z_DEFLATED, 15, 8, kStrategy) != Z_OK) {
-        return false;
-    }
-    payload_.resize(deflateBound(&stream, pixels_.size()));
-    stream.next_in = pixels_.data();
-    stream.avail_in = static_cast<uInt>(pixels_.size());
-    stream.next_out = reinterpret_cast<Bytef*>(payload_.data());
-    stream.avail_out = static_cast<uInt>(payload_.size());
-    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    payload_.resize(stream.total_out);
-    deflateEnd(&stream);
-    return done;
-}
-
-void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, Format format,
-                          std::string& out, const std::vector<PixelRect>& holes) {
+void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, std::string& out,
+                          const std::vector<PixelRect>& holes) {
     area = area.Intersect(surface.Area());
     payload_.clear();
     if (area.Empty()) {
         return;
     }
-    const bool compressed =
-        format == Format::Png ? WritePng(surface, area, holes) : DeflateRgb(surface, area, holes);
-    if (!compressed) {
+    if (!WritePng(surface, area, holes)) {
         payload_.clear();
         return;
     }
     std::string data;
     AppendBase64(payload_, data);
 
-    out += "\033_Ga=T,";
-    if (format == Format::Png) {
-        out += "f=100";
-    } else {
-        out += "f=32";
-        out += ",o=z,s=";
-        AppendNumber(out, area.Width());
-        out += ",v=";
-        AppendNumber(out, area.Height());
-    }
-    out += ",i=";
+    out += "\033_Ga=T,f=100,i=";
     AppendNumber(out, kImageId);
     out += ",p=";
     AppendNumber(out, kPlacementId);

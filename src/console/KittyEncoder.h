@@ -17,22 +17,15 @@
 // and the text the shell writes over the picture once it is done.
 class KittyEncoder {
   public:
-    enum class Format {
-        // An indexed PNG as small as the palette allows, written with libpng (f=100). For this
-        // program's pictures it is the smaller of the two by far, so frames use it.
-        Png,
-        // Four bytes a pixel, deflated with zlib (f=32, o=z).
-        DeflatedRgb,
-    };
-
     static constexpr int kImageId = 1732; // any id but the one the capability query uses
     static constexpr int kPlacementId = 1;
     // The most base64 bytes the terminal accepts in one command.
     static constexpr std::size_t kChunkSize = 4096;
 
-    // Appends the commands for `area`, transparent in `holes` (surface coordinates); nothing when
-    // it is empty or cannot be compressed.
-    void Encode(const PixelSurface& surface, PixelRect area, Format format, std::string& out,
+    // Appends the commands for `area` as an indexed PNG as small as the palette allows (f=100),
+    // transparent in `holes` (surface coordinates); nothing when it is empty or cannot be
+    // compressed.
+    void Encode(const PixelSurface& surface, PixelRect area, std::string& out,
                 const std::vector<PixelRect>& holes = {});
     // The compressed image of the last Encode, before base64.
     const std::string& Payload() const { return payload_; }
@@ -42,11 +35,9 @@ class KittyEncoder {
 
   private:
     bool WritePng(const PixelSurface& surface, PixelRect area, const std::vector<PixelRect>& holes);
-    bool DeflateRgb(const PixelSurface& surface, PixelRect area,
-                    const std::vector<PixelRect>& holes);
 
     std::string payload_;
-    std::vector<std::uint8_t> pixels_; // the area's pixels, as the chosen format lays them out
+    std::vector<std::uint8_t> pixels_; // copies of the area's rows that holes cross
 };
 
 // Standard base64 with padding, appended to out.

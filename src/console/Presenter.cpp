@@ -236,7 +236,7 @@ void Presenter::AppendStaleGround() {
 void Presenter::AppendKitty(const PixelSurface& picture) {
     const std::vector<PixelRect> holes = text_.Rects(cell_.width, cell_.height, picture.Area());
     std::string image = "\0337\033[H";
-    kitty_.Encode(picture, picture.Area(), KittyEncoder::Format::Png, image, holes);
+    kitty_.Encode(picture, picture.Area(), image, holes);
     if (!kitty_.Payload().empty()) {
         frame_ += image;
         frame_ += "\0338";

@@ -2,7 +2,7 @@
 
 // The Windows build has neither libpng nor zlib, and no Windows host shows kitty graphics: its
 // pictures are never encoded this way (see ChooseConsolePictureForm), so nothing is compressed.
-void KittyEncoder::Encode(const PixelSurface&, PixelRect, Format, std::string&,
+void KittyEncoder::Encode(const PixelSurface&, PixelRect, std::string&,
                           const std::vector<PixelRect>&) {
     payload_.clear();
 }

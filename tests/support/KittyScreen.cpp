@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include "PictureCursor.h"
 
@@ -28,11 +27,6 @@ std::string DecodeBase64(const std::string& text) {
     ::unlink(out.c_str());
     ::rmdir(dir);
     return bytes;
-}
-
-int Number(const std::map<std::string, std::string>& keys, const std::string& name) {
-    auto found = keys.find(name);
-    return found == keys.end() ? 0 : std::atoi(found->second.c_str());
 }
 
 } // namespace
@@ -78,34 +72,7 @@ std::vector<KittyCommand> KittyCommands(const std::string& output) {
 RgbImage DecodeKittyImage(const std::map<std::string, std::string>& keys,
                           const std::string& base64) {
     const std::string data = DecodeBase64(base64);
-    const int format = keys.count("f") ? Number(keys, "f") : 32;
-    if (format == 100) {
-        return ReadPng(data);
-    }
-    const int channels = format == 24 ? 3 : 4;
-    RgbImage image;
-    image.width = Number(keys, "s");
-    image.height = Number(keys, "v");
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(image.width) * image.height * channels);
-    if (keys.count("o") && keys.at("o") == "z") {
-        uLongf size = static_cast<uLongf>(raw.size());
-        if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(data.data()),
-                       static_cast<uLong>(data.size())) != Z_OK ||
-            size != raw.size()) {
-            return {};
-        }
-    } else if (data.size() == raw.size()) {
-        raw.assign(data.begin(), data.end());
-    } else {
-        return {};
-    }
-    for (std::size_t p = 0; p < raw.size(); p += channels) {
-        image.rgb.insert(image.rgb.end(), raw.begin() + p, raw.begin() + p + 3);
-        if (channels == 4) {
-            image.alpha.push_back(raw[p + 3]);
-        }
-    }
-    return image;
+    return keys.count("f") && keys.at("f") == "100" ? ReadPng(data) : RgbImage{};
 }
 
 KittyScreen ReplayKitty(const std::string& output, int cellWidth, int cellHeight, int width,

@@ -18,9 +18,8 @@ struct KittyCommand {
 // Every kitty graphics command in the output, in order.
 std::vector<KittyCommand> KittyCommands(const std::string& output);
 
-// The image one transmission carries: its base64 decoded by coreutils' base64, then PNG (f=100)
-// through libpng, or RGB / RGBA (f=24 / f=32) inflated with zlib when o=z, with its alpha where
-// it has one. Empty when any of that fails.
+// The image one transmission carries: its base64 decoded by coreutils' base64, then PNG (f=100),
+// the only format the program sends, through libpng. Empty when any of that fails.
 RgbImage DecodeKittyImage(const std::map<std::string, std::string>& keys,
                           const std::string& base64);
 
