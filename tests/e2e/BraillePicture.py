@@ -47,9 +47,9 @@ class BraillePicture:
         lines = base.read_text(path).split("\n")
         return int(lines[0]), [line for line in lines[1:] if line]
 
-    def check_braille(self):
+    def check_braille(self, square=True):
         """The braille cells on screen equal the expected ones for the window's size, and the
-        picture is square."""
+        picture is square where asked."""
         size = self.cells()
         self.checks.note("%s: %r cells, text area %r" % (self.name, size, self.text_area()))
         if not size:
@@ -79,7 +79,8 @@ class BraillePicture:
             matched, "%s: the braille picture from row %d equals the expected %d rows for %d x %d "
             "cells: %d cells differ (row, column) %r, %d rows found" %
             ((self.name, top + 1, len(expected)) + size + (len(wrong), wrong[:5], len(found))))
-        self.check_square()
+        if square:
+            self.check_square()
 
     def check_square(self):
         """The braille picture is square on screen within 5 %: the yellow axis spans its width,

@@ -465,6 +465,10 @@ class TerminalRun:
     def after_exit(self):
         """Checks of the screen right after the program ended, before the shell writes more."""
 
+    def cursor_in(self, shot, row, col):
+        """Whether the screenshot shows the cursor in that cell: a block cursor here."""
+        return cursor_shown(shot, self.origin(), self.cell, row, col)
+
     def command_output_shown(self, lines, command, output):
         """Whether the screen's lines show what the command typed printed, on a line of its
         own."""
@@ -992,7 +996,7 @@ def run(terminal_class, args, checks, processes, private):
 
     def cursor_after_prompt():
         shot = screenshot(env, os.path.join(out, "after.ppm"))
-        return shot and cursor_shown(shot, terminal.origin(), terminal.cell, 0, len(SHELL_PROMPT))
+        return shot and terminal.cursor_in(shot, 0, len(SHELL_PROMPT))
 
     checks.expect(wait_for(cursor_after_prompt, STEP_TIMEOUT, interval=0.3),
                   "%s: the cursor shows again after the run" % terminal.name)
@@ -1007,7 +1011,7 @@ TERMINALS = {"xterm": XtermRun, "kitty": KittyRun, "mlterm": "MltermRun:MltermRu
              "tmux35-xterm-vt340": "TmuxRun:Tmux35SixelRun",
              "tmux35-xterm": "TmuxRun:Tmux35BrailleRun",
              "tmux33-xterm-vt340": "TmuxRun:Tmux33Run", "urxvt": "UrxvtRun:UrxvtRun",
-             "screen": "ScreenRun:ScreenRun"}
+             "screen": "ScreenRun:ScreenRun", "terminology": "TerminologyRun:TerminologyRun"}
 
 
 def terminal_class_named(name):
