@@ -1,21 +1,24 @@
 """terminology for the real-terminal check (RealTerminalRun.py --terminal terminology): EFL's
-terminal shows no sixel and answers no kitty query, so the picture comes as braille text cells
-below the text rows; it erases to its theme's background (#202020), not the current one, so the
-program's black must be written cell by cell.
+terminal answers only the device attributes (`?64;1;9;15;18;21;22c`, no 4: no sixel) and the
+version query (`terminology 1.13.0`), none of the size queries, no kitty query (it prints that
+one as text) and gives no pixel size with the window size, so the picture comes as braille text
+cells below the text rows. It erases to its theme's background (#202020), not the current one,
+so the program's black must be written cell by cell; and it ignores resize requests.
 
 terminology runs in software rendering (ELM_ACCEL=none) in a home of its own (no user
-configuration; its wizard off), with its default theme, font and 80 x 24 cells. There is no
-window manager on the virtual display, and there EFL keeps a managed window's canvas blocked until
-a window manager has configured it: the window is an override-redirect one (-O), drawn at once and
-sized by xdotool as before. Its command is a one-word script, as terminology joins the words of
--e into a line for its shell.
+configuration, its wizard off), with its default theme, font and 80 x 24 cells. On the virtual
+display, which has no window manager, a normal terminology window is never painted (it stays
+black): the window is an override-redirect one (-O), painted at once and sized by xdotool the
+same way. Its command is a one-word script, as terminology joins the words after -e into one
+line for its shell.
 
-Its screen's text is read the way a person copies it: a mouse drag from the first cell to the
-last selects the whole screen, which terminology hands out as the PRIMARY selection (xclip reads
-it, braille included, each row without its trailing blanks). The selection is then taken away
-from terminology (a short-lived owner of PRIMARY of the run's own), which drops its highlight, so
-the screenshots see the screen as the program left it. The program asks for no mouse reports,
-so the drag reaches terminology only."""
+terminology has no accessibility text and no command that writes its screen out: its screen's
+text is read the way a person copies it. A mouse drag from the first cell to the last selects
+the whole screen, which terminology hands out as the PRIMARY selection (xclip reads it, braille
+included, each row without its trailing blanks). The selection is then taken away from
+terminology (a short-lived owner of PRIMARY of the run's own), which drops its highlight, so the
+screenshots see the screen as the program left it. The program asks for no mouse reports, so the
+drag reaches terminology only."""
 
 import os
 import shlex
@@ -60,8 +63,8 @@ SELECTION_SETTLE = 0.3
 
 
 class TerminologyRun(BraillePicture.BraillePicture, base.TerminalRun):
-    """terminology 1.13 with its default theme: it honours a resize in cells (CSI 8 t) and keeps
-    a title stack (CSI 22 t / 23 t)."""
+    """terminology 1.13 (Debian 13: 1.14) with its default theme: it keeps its size and a title
+    stack (CSI 22 t / 23 t)."""
 
     name = "terminology"
     tools = ["Xvfb", "terminology", "xclip", "xdotool", "xwininfo", "import"]
@@ -84,12 +87,12 @@ class TerminologyRun(BraillePicture.BraillePicture, base.TerminalRun):
             env=self.env, cwd=self.out, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.out, "terminology.log"), "w"))
         self.find_window(process)
-        self.bell_path = None
 
     def bell_rang(self):
-        """terminology shows the bell in its theme only; the run goes on once the program has
-        drawn and waits at its prompt (every cell of the window is written: the blanks at the
-        ends of the rows say nothing)."""
+        """terminology sets no urgency hint on the bell here (it does so only while it takes
+        itself for unfocused) and shows the bell in its theme: the run goes on once the program
+        has drawn and waits at its prompt (every cell of the window is written: the blanks at
+        the ends of the rows say nothing)."""
         return base.PROMPT in [line.rstrip(" ") for line in self.screen_text() or []]
 
     def text_area(self):
@@ -99,10 +102,6 @@ class TerminologyRun(BraillePicture.BraillePicture, base.TerminalRun):
         x, y, width, height = geometry
         return (x + self.padding, y + self.padding, width - 2 * self.padding,
                 height - 2 * self.padding)
-
-    def measure_cell(self):
-        super().measure_cell()
-        self.before = self.window_geometry()
 
     def check_window(self):
         self.check_braille()
