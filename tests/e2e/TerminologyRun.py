@@ -30,9 +30,10 @@ import BraillePicture
 import RealTerminalRun as base
 
 # Takes the PRIMARY selection for a window of its own and ends: the selection's owner hears of
-# it and clears its highlight.
+# it and clears its highlight. terminology takes a selection back that it lost within 0.2 s of
+# making it (its own time, which may lag behind on a loaded machine): taken again until it stays.
 TAKE_SELECTION = r"""
-import ctypes, sys
+import ctypes, sys, time
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -51,9 +52,14 @@ if not display:
     sys.exit("no display")
 PRIMARY, CURRENT_TIME = 1, 0
 window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
-x.XSetSelectionOwner(display, PRIMARY, window, CURRENT_TIME)
-x.XSync(display, 0)
-taken = x.XGetSelectionOwner(display, PRIMARY) == window
+taken = False
+for attempt in range(5):
+    x.XSetSelectionOwner(display, PRIMARY, window, CURRENT_TIME)
+    x.XSync(display, 0)
+    time.sleep(0.3)
+    taken = x.XGetSelectionOwner(display, PRIMARY) == window
+    if taken:
+        break
 x.XCloseDisplay(display)
 sys.exit(0 if taken else "the selection was not taken")
 """
