@@ -411,21 +411,24 @@ void ExpectHolesAtText(const KittyScreen& screen, const TextCells& text,
 TEST_F(PresenterTest, KittyFramesAfterClearedDeleteTheOldImagesAndLetTheBlackCellsShow) {
     Start(PictureForm::Kitty);
     presenter_->Cleared();
-    const std::string frame = Sent();
-    EXPECT_EQ(frame.rfind(KittyEncoder::kDeleteAll, 0), 0u);
-    const KittyScreen screen = ReplayKitty(frame, kCellWidth, kCellHeight, 700, 700);
-    ASSERT_FALSE(screen.decodeFailed);
-    ASSERT_EQ(screen.transmissions.size(), 1u);
-    EXPECT_EQ(screen.transmissions[0].image.width, 299);
-    EXPECT_EQ(screen.transmissions[0].image.height, 299);
-    EXPECT_EQ(screen.At(298, 298), KittyScreen::kUntouched);
-    EXPECT_EQ(screen.At(299, 0), KittyScreen::kUntouched);
-    EXPECT_EQ(screen.transmissions[0].keys.count("z"), 0u) << "over the text, not under it";
+    // Nothing drawn yet: the old images go, and no image is needed for the black cells to show.
+    EXPECT_EQ(Sent(), KittyEncoder::kDeleteAll);
 
     DrawCross();
     presenter_->Finish();
     const std::string next = Sent();
     EXPECT_EQ(next.find("a=d"), std::string::npos) << "only the first frame after a clear";
+    const KittyScreen screen = ReplayKitty(next, kCellWidth, kCellHeight, 700, 700);
+    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_EQ(screen.transmissions.size(), 1u);
+    EXPECT_EQ(screen.transmissions[0].image.width, 299);
+    EXPECT_EQ(screen.transmissions[0].image.height, 299);
+    EXPECT_EQ(screen.transmissions[0].keys.count("z"), 0u) << "over the text, not under it";
+    // Drawn pixels show; undrawn ones are clear, and nothing lies beyond the fitted picture.
+    EXPECT_NE(screen.At(0, 0), KittyScreen::kUntouched);
+    EXPECT_NE(screen.At(298, 298), KittyScreen::kUntouched);
+    EXPECT_EQ(screen.At(149, 0), KittyScreen::kUntouched);
+    EXPECT_EQ(screen.At(299, 0), KittyScreen::kUntouched);
 }
 
 TEST_F(PresenterTest, KittyPictureIsSentAgainWhenTheTextChangesWithHolesAtItsCells) {
@@ -447,7 +450,7 @@ TEST_F(PresenterTest, KittyPictureIsSentAgainWhenTheTextChangesWithHolesAtItsCel
     out += Sent();
     const KittyScreen screen = ReplayKitty(out, kCellWidth, kCellHeight, 700, 700);
     ASSERT_FALSE(screen.decodeFailed);
-    EXPECT_EQ(screen.transmissions.size(), 3u);
+    EXPECT_EQ(screen.transmissions.size(), 2u) << "the finished picture, then with the new text";
     ExpectHolesAtText(screen, text_, Expected(299), 299);
     EXPECT_EQ(screen.At(3, 2 * kCellHeight + 1), KittyScreen::kUntouched); // the prompt's "P"
     EXPECT_EQ(screen.At(13 * kCellWidth + 2, 2 * kCellHeight + 2), KittyScreen::kUntouched)

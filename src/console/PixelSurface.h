@@ -44,6 +44,8 @@ class PixelSurface {
     // A blank surface of another size with the palette of `colours`, for pictures made from it.
     void Reset(int width, int height, const PixelSurface& colours);
 
+    // Nothing drawn since it was made or cleared.
+    bool Blank() const { return blank_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     PixelRect Area() const { return {0, 0, width_, height_}; }

@@ -168,6 +168,10 @@ void Presenter::SendFrame(bool whole) {
         Send(); // nothing of the picture: the window has no room for it, or nothing changed
         return;
     }
+    if (form_ == PictureForm::Kitty && surface_.Blank()) {
+        Send(); // undrawn pixels are clear: with nothing drawn there is nothing to show
+        return;
+    }
     const PixelSurface& picture = Picture();
     if (form_ == PictureForm::Kitty) {
         AppendKitty(picture);
