@@ -1,21 +1,15 @@
 #include "CellPicture.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
+#include "CursorTo.h"
 #include "TextCells.h"
 
 namespace {
 
 // Bit of the dot in column dx (0, 1) and row dy (0–3) of a braille cell.
 constexpr std::uint8_t kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-
-void AppendNumber(std::string& out, std::uint32_t value) {
-    char text[12];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    out.append(text, end);
-}
 
 void AppendBraille(std::string& out, std::uint8_t dots) {
     // U+2800 + dots in UTF-8: E2, A0 + the top two bits, 80 + the other six.
@@ -138,11 +132,7 @@ void CellPicture::Encode(const PixelSurface& surface, const Layout& layout, std:
             }
             if (cursorRow != layout.top + r || cursorColumn != layout.left + c) {
                 cursorRow = layout.top + r;
-                out += "\033[";
-                AppendNumber(out, static_cast<std::uint32_t>(cursorRow + 1));
-                out += ';';
-                AppendNumber(out, static_cast<std::uint32_t>(layout.left + c + 1));
-                out += 'H';
+                AppendCursorTo(out, cursorRow, layout.left + c);
             }
             if (cell.dots != 0 && cell.colour != colour) {
                 colour = cell.colour;

@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <string>
 
-namespace {
+#include "CursorTo.h"
 
-void AppendCursorTo(std::string& out, int row, int column) {
-    out += "\033[";
-    out += std::to_string(row + 1);
-    out += ';';
-    out += std::to_string(column + 1);
-    out += 'H';
-}
+namespace {
 
 // `area` less the rectangles in `holes`, as rectangles that span whole rows of cells: a sixel
 // image covers its cells whole in some terminals, text included, so none may reach into a hole.

@@ -1,16 +1,6 @@
 #include "WindowRepaint.h"
 
-namespace {
-
-void AppendCursorTo(std::string& out, int row, int column) {
-    out += "\033[";
-    out += std::to_string(row + 1);
-    out += ';';
-    out += std::to_string(column + 1);
-    out += 'H';
-}
-
-} // namespace
+#include "CursorTo.h"
 
 std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground) {
     const std::string_view textColours = TextColours(depth);
