@@ -26,6 +26,7 @@ class KonsoleRun(base.TerminalRun):
     tools = ["Xvfb", "dbus-daemon", "konsole", "/usr/bin/python3", "xdotool", "xwininfo",
              "import"]
     title_stack = False  # CSI 22 t and 23 t do nothing in Konsole 22.12: the last title stays
+    keeps_window = True  # it ignores the size asked for in pixels
 
     def start(self, command):
         self.fresh_home()
@@ -87,13 +88,6 @@ class KonsoleRun(base.TerminalRun):
         # The accessibility tree shows up a little after the window.
         base.wait_for(self.text_area, base.STEP_TIMEOUT, interval=0.3)
         super().measure_cell()
-        self.before = self.window_geometry(), self.text_area()
-
-    def check_window(self):
-        now = self.window_geometry(), self.text_area()
-        self.checks.expect(None not in now and now == self.before,
-                           "konsole: the window keeps its place and size (resize is ignored): "
-                           "%r, was %r" % (now, self.before))
 
     def screen_text(self):
         found = self.accessible()

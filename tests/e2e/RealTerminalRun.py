@@ -396,6 +396,8 @@ class TerminalRun:
     # It honours window sizes asked for: its window must never get narrower or shorter than it
     # was found, and must be as found again after the run.
     gives_size_back = False
+    # It takes no window requests: its window must keep its place and size through the run.
+    keeps_window = False
     resizable = False  # the run resizes the window at the prompt and judges it each time
     # The window is checked black beside and below the picture (where the text area's place on
     # screen is known to the pixel).
@@ -451,7 +453,11 @@ class TerminalRun:
                      ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def check_window(self):
-        pass
+        if self.keeps_window:
+            now = self.window_geometry(), self.text_area()
+            self.checks.expect(None not in now and now == self.before,
+                               "%s: the window keeps its place and size: %r, was %r" %
+                               (self.name, now, self.before))
 
     @classmethod
     def unavailable(cls, args):
@@ -530,6 +536,8 @@ class TerminalRun:
             raise RuntimeError("the terminal's size is unknown: %r, %r" % (size, area))
         rows, columns = (int(v) for v in size)
         self.cell = (area[2] // columns, area[3] // rows)
+        if self.keeps_window:
+            self.before = self.window_geometry(), area
 
     def focus(self):
         tool(self.env, "xdotool", "windowfocus", "--sync", self.window)
@@ -597,6 +605,9 @@ class XtermRun(TerminalRun):
         return x, y, width, height
 
     def check_window(self):
+        super().check_window()
+        if self.keeps_window:
+            return  # as xterm ships, or with tmux in it: no window operations
         geometry = self.window_geometry()
         self.checks.expect(geometry is not None and geometry[:2] == (100, 10),
                            "xterm: the window was moved to (100, 10): %r" % (geometry,))

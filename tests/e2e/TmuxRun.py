@@ -64,6 +64,7 @@ class TmuxRun(base.XtermRun):
     version = ""  # what tmux -V must say
     # tmux takes no window requests; the checks resize the window themselves.
     gives_size_back = False
+    keeps_window = True
     resizable = False
     ground_checked = False  # tmux's status line lies below the picture
 
@@ -96,17 +97,6 @@ class TmuxRun(base.XtermRun):
         with open(server, "w") as f:
             f.write(pid or "")
         self.processes.expect_pid_file(server, "tmux: server")
-
-    def measure_cell(self):
-        super().measure_cell()
-        self.before = self.window_geometry(), self.text_area()
-
-    def check_window(self):
-        # tmux takes no window operations from its panes.
-        now = self.window_geometry(), self.text_area()
-        self.checks.expect(None not in now and now == self.before,
-                           "%s: the window keeps its place and size: %r, was %r" %
-                           (self.name, now, self.before))
 
     def cells(self):
         area = self.text_area()
