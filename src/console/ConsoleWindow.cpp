@@ -79,14 +79,10 @@ namespace {
 
 ConsoleWindow* console = nullptr; // lives until the program ends: the exit handlers use it
 
-bool operator==(const WindowSize& a, const WindowSize& b) {
-    return a.columns == b.columns && a.rows == b.rows && a.width == b.width && a.height == b.height;
-}
-
 // Whatever the terminal did to the window when its size changed, the whole of it is painted
 // again; otherwise a picture over the text is brought up to date with the text.
 void FollowWindowSize() {
-    if (!(console->terminal->Size() == console->painted)) {
+    if (console->terminal->Size() != console->painted) {
         console->Repaint();
         return;
     }

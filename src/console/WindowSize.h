@@ -5,6 +5,7 @@
 struct WindowSize {
     int columns = 0, rows = 0;
     int width = 0, height = 0; // text area in pixels, 0 where the terminal does not say
+    bool operator==(const WindowSize&) const = default;
 };
 
 #endif
