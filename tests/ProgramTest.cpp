@@ -705,13 +705,20 @@ TEST_P(ProgramShrunk, IsPaintedWholeAgain) {
     }
     const std::string atPrompt = run.screen.substr(0, run.screen.rfind("\r\n"));
     const std::string after = atPrompt.substr(run.resizedAt);
+    // A refresh at the old size may still have left before the program saw the resize; the
+    // repaint's erase takes every earlier image off the screen, so what counts starts there.
+    const std::size_t repaint = atPrompt.rfind("\033[H\033[2J\033[3J");
+    ASSERT_NE(repaint, std::string::npos);
+    ASSERT_GE(repaint, run.resizedAt);
+    const std::string repainted = atPrompt.substr(repaint);
     const CellScreen screen = ReplayCells(leftOver + after, 61, 28, 6, 13, erase.toOwnColour);
     EXPECT_EQ(screen.RowText(0), "");
     EXPECT_EQ(screen.RowText(1), "u16XPos=349=X:4.985714    ply60.000000=Y:0.993212");
     EXPECT_EQ(screen.RowText(2), kNote.substr(2));
     EXPECT_EQ(screen.RowText(3), kPrompt);
     EXPECT_EQ(screen.cursor, (CellScreen::Position{3, static_cast<int>(kPrompt.size())}));
-    EXPECT_EQ(screen.textCovered, std::vector<CellScreen::Position>{});
+    EXPECT_EQ(ReplayCells(repainted, 61, 28, 6, 13, erase.toOwnColour).textCovered,
+              std::vector<CellScreen::Position>{});
     int notBlack = 0;
     for (const CellScreen::Cell& cell : screen.cells) {
         notBlack += !cell.picture && cell.background != 0x000000u;
@@ -727,13 +734,8 @@ TEST_P(ProgramShrunk, IsPaintedWholeAgain) {
         }
     }
     // The picture fitted to the new size (61 × 27 cells of 6 × 13 pixels hold 351 × 351) over
-    // the black cells, which cover what the terminal kept of the old one. Its pixels are those
-    // sent since the last repaint's erase, which takes every earlier image off the screen (a
-    // refresh at the old size may still have left before the program saw the resize).
-    const std::size_t repaint = atPrompt.rfind("\033[H\033[2J\033[3J");
-    ASSERT_NE(repaint, std::string::npos);
-    ASSERT_GE(repaint, run.resizedAt);
-    const SixelScreen pixels = ReplaySixel(atPrompt.substr(repaint), 6, 13, 700, 700);
+    // the black cells, which cover what the terminal kept of the old one.
+    const SixelScreen pixels = ReplaySixel(repainted, 6, 13, 700, 700);
     ASSERT_FALSE(pixels.decodeFailed);
     EXPECT_EQ(CountWrongPixels([&](int x, int y) { return pixels.At(x, y); },
                                SixelScreen::kUntouched, 351, 6, 13, screen, screen.cursor,
