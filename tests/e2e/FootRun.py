@@ -182,11 +182,7 @@ class FootRun(base.TerminalRun):
                            "foot: the window keeps its default size 700 x 500: %r" % (geometry,))
 
     def text_area(self):
-        geometry = self.window_geometry()
-        if not geometry:
-            return None
-        x, y, width, height = geometry
-        return x + PAD, y + PAD, width - 2 * PAD, height - 2 * PAD
+        return base.inset(self.window_geometry(), PAD)
 
     def measure_cell(self):
         """The size of a text cell as foot reports it in its log, and the grid foot makes of the

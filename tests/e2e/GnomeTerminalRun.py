@@ -221,8 +221,7 @@ class GnomeTerminalRun(BraillePicture.BraillePicture, base.TerminalRun):
         found = self.accessible()
         if not found or found[0][2] <= 2 or found[0][3] <= 2:
             return None
-        x, y, width, height = found[0]
-        return x + 1, y + 1, width - 2, height - 2
+        return base.inset(found[0], 1)
 
     def measure_cell(self):
         # The accessibility tree shows up a little after the window.

@@ -223,6 +223,14 @@ def screenshot(env, path):
         return None
 
 
+def inset(rect, margin):
+    """The rectangle (x, y, width, height) less a margin on each side, or None for none."""
+    if not rect:
+        return None
+    x, y, width, height = rect
+    return x + margin, y + margin, width - 2 * margin, height - 2 * margin
+
+
 def pixel(image, x, y):
     width, _, rgb = image
     i = 3 * (y * width + x)
@@ -617,12 +625,7 @@ class XtermRun(TerminalRun):
                            "xterm: the text area was sized to at least 734 x 742: %r" % (text,))
 
     def text_area(self):
-        text = self.text_window()
-        if not text:
-            return None
-        x, y, width, height = text
-        return (x + self.border, y + self.border, width - 2 * self.border,
-                height - 2 * self.border)
+        return inset(self.text_window(), self.border)
 
     def screen_text(self):
         """The visible screen's lines, or None. Cells never written are left off the end of

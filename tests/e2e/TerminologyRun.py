@@ -102,12 +102,7 @@ class TerminologyRun(BraillePicture.BraillePicture, base.TerminalRun):
         return base.PROMPT in [line.rstrip(" ") for line in self.screen_text() or []]
 
     def text_area(self):
-        geometry = self.window_geometry()
-        if not geometry:
-            return None
-        x, y, width, height = geometry
-        return (x + self.padding, y + self.padding, width - 2 * self.padding,
-                height - 2 * self.padding)
+        return base.inset(self.window_geometry(), self.padding)
 
     def check_window(self):
         self.check_braille()
