@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program with the `windows` preset (MinGW-w64), warnings as errors, in a
-# build directory of its own, and checks that the program needs no DLL that Windows lacks.
+# Cross-builds the Windows program with the `windows` preset (MinGW-w64; warnings are errors
+# there), in a build directory of its own, and checks that the program needs no DLL that Windows lacks.
 #
 # Usage: CrossBuild.sh <source dir> <build dir> <generator>
 # Exit status 0 when built, 1 on a fault, 77 (skipped) when the cross compiler is not installed.
@@ -18,8 +18,7 @@ fi
 
 # A cache left by an earlier tree or toolchain must not hide a fault.
 rm -rf "$build_dir"
-if ! (cd "$source_dir" && timeout -k 5 300 cmake --preset windows -B "$build_dir" -G "$generator" \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON); then
+if ! (cd "$source_dir" && timeout -k 5 300 cmake --preset windows -B "$build_dir" -G "$generator"); then
     echo "FAIL: configuring the Windows build"
     exit 1
 fi
