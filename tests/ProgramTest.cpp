@@ -579,6 +579,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+struct UserWindowCase {
+    const char* name;
+    winsize userSize; // the size the user gives the window at the prompt; rows 0: none
+    bool givenBack;
+};
+
+void PrintTo(const UserWindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramUserWindow : public testing::TestWithParam<UserWindowCase> {};
+
+// In a terminal that takes the size asked for, the size found is asked back at the end only
+// while the window still has the program's size: a window the user resized is left as it is.
+TEST_P(ProgramUserWindow, IsAskedBackOnlyWhileItHasTheProgramsSize) {
+    const UserWindowCase& c = GetParam();
+    FakeTerminal terminal;
+    terminal.size = kFound;
+    terminal.honoursWindowSize = true;
+    terminal.resizeAtPrompt = c.userSize;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+    const std::size_t prompt = run.screen.find(kPrompt);
+    ASSERT_NE(prompt, std::string::npos);
+    ASSERT_NE(run.screen.rfind("\033[8;58;123t", prompt), std::string::npos) << "no size asked for";
+    EXPECT_EQ(Count(run.screen.substr(prompt), "\033[8;57;122t"), c.givenBack ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ProgramUserWindow,
+    testing::Values(UserWindowCase{"KeptAsTheProgramMadeIt", {}, true},
+                    UserWindowCase{"ShrunkByTheUser", {30, 70, 70 * 6, 30 * 13}, false},
+                    UserWindowCase{"GrownByTheUser", {70, 150, 150 * 6, 70 * 13}, false}),
+    [](const testing::TestParamInfo<UserWindowCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
 const std::string kKittyOk = "\033_Gi=31;OK\033\\";
 constexpr winsize kSmall{24, 80, 80 * 6, 24 * 13}; // room for 299 × 299 above the last row
 constexpr winsize kBig{57, 122, 122 * 6, 57 * 13}; // room for the whole 700 × 700

@@ -3,6 +3,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "WindowRequest.h"
 
@@ -151,6 +153,49 @@ TEST_P(WindowFinding, TakesEachFactFromWhereItIsSure) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, WindowFinding, testing::ValuesIn(kFound),
                          [](const testing::TestParamInfo<FoundCase>& info) {
+                             return info.param.name;
+                         });
+
+// Sizes the window takes one after the other, from 80 × 24 with 123 × 58 asked for; `taken`: the
+// one that makes it the user's (-1: none does).
+struct ClaimCase {
+    const char* name;
+    bool asked;
+    std::vector<std::pair<int, int>> sizes;
+    int taken;
+};
+
+const ClaimCase kClaims[] = {
+    {"AskedAndKept", true, {{80, 24}, {123, 58}, {123, 58}}, -1},
+    {"ShrunkByTheUser", true, {{80, 24}, {123, 58}, {100, 40}, {123, 58}}, 2},
+    {"GrownByTheUser", true, {{123, 58}, {160, 70}}, 1},
+    {"CutByTheScreenThenKept", true, {{80, 24}, {123, 50}, {123, 50}}, -1},
+    {"CutByTheScreenThenResized", true, {{123, 50}, {90, 30}}, 1},
+    // The user's own size goes back to the size found: asking for that changes nothing.
+    {"BackToTheSizeFound", true, {{123, 58}, {80, 24}}, -1},
+    // Nothing asked, nothing to give back: no size is anyone's in particular.
+    {"NothingAsked", false, {{100, 40}, {90, 30}}, -1},
+};
+
+class WindowClaims : public testing::TestWithParam<ClaimCase> {};
+
+TEST_P(WindowClaims, TheWindowIsTheUsersFromTheFirstSizeTheProgramDidNotMake) {
+    const ClaimCase& c = GetParam();
+    WindowRequest request;
+    if (c.asked) {
+        request = PlanWindow(Found(80, 24, {6, 13}), 100, 10, 734, 742, false);
+        ASSERT_EQ(request.giveBack, "\033[8;24;80t");
+    }
+    WindowClaim claim(80, 24, request);
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+        EXPECT_EQ(claim.TakenByUser(c.sizes[i].first, c.sizes[i].second),
+                  static_cast<int>(i) == c.taken)
+            << c.sizes[i].first << " x " << c.sizes[i].second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(From80x24, WindowClaims, testing::ValuesIn(kClaims),
+                         [](const testing::TestParamInfo<ClaimCase>& info) {
                              return info.param.name;
                          });
 

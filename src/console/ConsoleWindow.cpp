@@ -37,6 +37,7 @@ struct ConsoleWindow {
     ColourDepth colours = ColourDepth::Direct;
     bool eraseKeepsBackground = true; // an erase in black leaves the cells black
     WindowSize painted;               // the window's size when it was last painted whole
+    WindowClaim claim;                // whether the window's size is still the program's doing
     DeviceContext* dc = nullptr;      // the surface handed out by GetDC, until ReleaseDC
     // The picture the window keeps showing after ReleaseDC: shown again when the window's size
     // changes while the program waits for its key.
@@ -65,6 +66,9 @@ struct ConsoleWindow {
     void Repaint() {
         std::fflush(stdout); // the text still buffered is part of what is painted
         painted = terminal->Size();
+        if (claim.TakenByUser(painted.columns, painted.rows)) {
+            terminal->NoteWindowTakenByUser();
+        }
         text.Resize(painted.columns, painted.rows);
         Send(RepaintWindow(text, colours, eraseKeepsBackground));
         terminal->NoteColoursSet(TextColours(colours));
@@ -234,11 +238,13 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
     // cells for its screen but keeps its window, so the top of the screen, picture and all, ends
     // up out of view: it is asked in pixels, which it ignores.
     Terminal& terminal = *hWnd->terminal;
-    const WindowRequest plan = PlanWindow(FindWindow(hWnd->caps, terminal.Size()), x, y, width,
-                                          height, std::getenv("KONSOLE_VERSION") != nullptr);
+    const WindowFound found = FindWindow(hWnd->caps, terminal.Size());
+    const WindowRequest plan =
+        PlanWindow(found, x, y, width, height, std::getenv("KONSOLE_VERSION") != nullptr);
     hWnd->Send(plan.request);
     if (!plan.giveBack.empty()) {
         terminal.NoteWindowChanged(plan.request, plan.giveBack);
+        hWnd->claim = WindowClaim(found.columns, found.rows, plan);
     }
     return TRUE;
 }

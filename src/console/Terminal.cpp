@@ -318,6 +318,11 @@ void Terminal::NoteWindowChanged(std::string_view request, std::string_view give
     UpdateRestoreText();
 }
 
+void Terminal::NoteWindowTakenByUser() {
+    windowChanged_ = false;
+    UpdateRestoreText();
+}
+
 void Terminal::UpdateRestoreText() {
     std::string text;
     if (cursorHidden_ || coloursSet_) {

@@ -64,6 +64,8 @@ class Terminal : private TerminalDevice {
     // The window was asked to change with `request`; `giveBack` asks for it as it was found. The
     // first size found is the one given back.
     void NoteWindowChanged(std::string_view request, std::string_view giveBack);
+    // The user gave the window a size of their own: it is neither asked back nor asked again.
+    void NoteWindowTakenByUser();
     bool TitlePushed() const { return titlePushed_; }
     // Gives the terminal back while the program is stopped (Ctrl-Z), and takes it again when it
     // is continued in the foreground: input mode, cursor, colours, title and window size. Safe to

@@ -71,5 +71,29 @@ WindowRequest PlanWindow(const WindowFound& found, int x, int y, int width, int 
     const char kind = inPixels ? '4' : '8';
     plan.request += WindowOperation(kind, newRows, newColumns);
     plan.giveBack = WindowOperation(kind, rows, columns);
+    if (!inPixels) {
+        plan.columns = newColumns;
+        plan.rows = newRows;
+    }
     return plan;
+}
+
+WindowClaim::WindowClaim(int columns, int rows, const WindowRequest& request)
+    : claimed_(!request.giveBack.empty()), found_{columns, rows}, asked_{request.columns,
+                                                                         request.rows} {}
+
+bool WindowClaim::TakenByUser(int columns, int rows) {
+    const Cells now{columns, rows};
+    if (!claimed_ || now == found_ || now == asked_ || (answered_ && now == answer_)) {
+        answered_ = answered_ || now == asked_;
+        return false;
+    }
+    if (!answered_) {
+        // What the terminal made of the request.
+        answered_ = true;
+        answer_ = now;
+        return false;
+    }
+    claimed_ = false;
+    return true;
 }

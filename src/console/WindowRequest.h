@@ -23,6 +23,7 @@ WindowFound FindWindow(const TerminalCaps& caps, const WindowSize& size);
 struct WindowRequest {
     std::string request;  // sent now: the move, and the size where it grows
     std::string giveBack; // sent when the program gives the terminal back; empty: nothing to undo
+    int columns = 0, rows = 0; // the text area asked for in cells; 0 where asked in pixels
 };
 
 // Asks for the window at (x, y) with a text area that holds width × height pixels, in cells
@@ -31,5 +32,27 @@ struct WindowRequest {
 // found. The size is given back only where it was asked to change.
 WindowRequest PlanWindow(const WindowFound& found, int x, int y, int width, int height,
                          bool inPixels);
+
+// Whether the window still has the size the program gave it, so that giving back the size found
+// undoes the program's change and nothing else. The program's are the size found (asking for it
+// again changes nothing), the size asked for, and the first other size the window takes (the
+// request as the terminal or its window manager cut it). Any other size was made by the user:
+// from then on the window is the user's, and nothing is asked back.
+class WindowClaim {
+  public:
+    WindowClaim() = default;
+    WindowClaim(int columns, int rows, const WindowRequest& request);
+    // The window now has this size: true when that makes it the user's (once only).
+    bool TakenByUser(int columns, int rows);
+
+  private:
+    struct Cells {
+        int columns = 0, rows = 0;
+        bool operator==(const Cells&) const = default;
+    };
+    bool claimed_ = false;
+    bool answered_ = false;
+    Cells found_, asked_, answer_;
+};
 
 #endif

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <thread>
 
 #include <fcntl.h>
@@ -52,6 +53,30 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 // Reads what is available, up to `most` bytes; false once the other side is gone.
+// Gives the terminal each text-area size in cells asked for in `screen` since `seen`, the pixels
+// kept in proportion.
+void TakeWindowSizes(int master, const std::string& screen, std::size_t& seen) {
+    static const std::regex request("\033\\[8;([0-9]+);([0-9]+)t");
+    std::smatch match;
+    auto from = screen.cbegin() + static_cast<std::ptrdiff_t>(seen);
+    while (std::regex_search(from, screen.cend(), match, request)) {
+        winsize now{};
+        ::ioctl(master, TIOCGWINSZ, &now);
+        winsize next{static_cast<unsigned short>(std::stoi(match[1])),
+                     static_cast<unsigned short>(std::stoi(match[2])), 0, 0};
+        if (now.ws_col > 0 && now.ws_row > 0) {
+            next.ws_xpixel = static_cast<unsigned short>(now.ws_xpixel / now.ws_col * next.ws_col);
+            next.ws_ypixel = static_cast<unsigned short>(now.ws_ypixel / now.ws_row * next.ws_row);
+        }
+        ::ioctl(master, TIOCSWINSZ, &next); // the foreground group gets SIGWINCH
+        from = match[0].second;
+    }
+    // A request cut at the end of what arrived so far is searched again with its rest.
+    const std::size_t kLongest = 16;
+    seen = std::max(static_cast<std::size_t>(from - screen.cbegin()),
+                    screen.size() > kLongest ? screen.size() - kLongest : 0);
+}
+
 bool Drain(int fd, std::string& into, std::size_t most = 65536) {
     char buffer[65536];
     ssize_t n = ::read(fd, buffer, std::min(most, sizeof buffer));
@@ -172,6 +197,7 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
     auto answerAt = std::chrono::steady_clock::time_point::max();
     auto nextPipeRead = start, nextResize = start + std::chrono::milliseconds(resizeEveryMs);
     bool resized = false;
+    std::size_t sizeRequestsSeen = 0; // bytes of the screen searched for window sizes
     std::size_t nextTyped = 0;
     auto nextTypingAt = std::chrono::steady_clock::time_point::max();
     int raw = 0;
@@ -194,6 +220,9 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
             resized = !resized;
             ::ioctl(master, TIOCSWINSZ, &next); // the foreground group gets SIGWINCH
             nextResize = now + std::chrono::milliseconds(resizeEveryMs);
+        }
+        if (honoursWindowSize) {
+            TakeWindowSizes(master, result.screen, sizeRequestsSeen);
         }
         if (answerAt == std::chrono::steady_clock::time_point::max() &&
             result.screen.find("\033[c") != std::string::npos) {

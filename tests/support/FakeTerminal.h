@@ -64,6 +64,9 @@ struct FakeTerminal {
     // While the program runs, the window's size changes every this many milliseconds, between
     // `size` and one row less (0: never).
     int resizeEveryMs = 0;
+    // The window takes the size the program asks for in cells (CSI 8;rows;columns t), as VTE and
+    // mlterm do; the program gets SIGWINCH.
+    bool honoursWindowSize = false;
     // Standard output is closed.
     bool stdoutClosed = false;
     // Standard input comes from /dev/null instead of the terminal.
