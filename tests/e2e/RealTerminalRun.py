@@ -352,7 +352,8 @@ def cursor_shown(shot, origin, cell, row, col):
 
 class WindowSizes:
     """The terminal's top-level window watched from the start of the program to its end: never
-    narrower or shorter than it was found, and as found again once the program has ended."""
+    narrower or shorter than it was found, and as found again once the program has ended, unless
+    the user gave it a size of their own meanwhile."""
 
     def __init__(self, terminal):
         self.terminal = terminal
@@ -392,6 +393,17 @@ class WindowSizes:
         largest = max(sizes, key=lambda s: s[0] * s[1]) if sizes else None
         checks.note("%s: window %r before, at most %r during the run, %r after" %
                     (name, found, largest, now and now[2:]))
+
+    def check_kept(self, checks, size):
+        """The user sized the window at the prompt: it keeps that size after the run."""
+        self.done.set()
+        self.watcher.join()
+        # Long enough for a size asked back to take effect.
+        time.sleep(1.5)
+        now = self.terminal.window_geometry()
+        checks.expect(now is not None and now[2:] == size,
+                      "%s: the window keeps the size the user gave it, %r, after the run: %r" %
+                      (self.terminal.name, size, now and now[2:]))
 
 
 class TerminalRun:
@@ -963,8 +975,7 @@ def run(terminal_class, args, checks, processes, private):
             checks.note("%s: window %s to %d x %d" % ((terminal.name, where) + size))
             if not judge_screen(terminal, checks, env, args, where):
                 return
-        if sizes:
-            sizes.paused.clear()
+        user_size = terminal.window_geometry()[2:]
     terminal.while_waiting(args.expected_picture)
 
     checks.expect(not os.path.exists(status_path),
@@ -976,7 +987,18 @@ def run(terminal_class, args, checks, processes, private):
     checks.note("%s: key answered %.1fs after the start" %
                 (terminal.name, time.monotonic() - started))
     terminal.after_exit()
-    if sizes:
+    if sizes and terminal.resizable:
+        sizes.check_kept(checks, user_size)
+        # What the window showed at the prompt stays: the shell goes on on the next row.
+        lines = wait_for(lambda: (lambda t: t if t and any(
+            line.startswith(SHELL_PROMPT.strip()) for line in t) else None)(
+                terminal.screen_text()), STEP_TIMEOUT, interval=0.3) or []
+        rows = [i for i, line in enumerate(lines) if line.startswith(PROMPT)]
+        shell = [i for i, line in enumerate(lines) if line.startswith(SHELL_PROMPT.strip())]
+        checks.expect(rows and shell and shell[0] == rows[0] + 1,
+                      "%s: the shell's prompt is on the row after the program's: %r" %
+                      (terminal.name, lines[:6]))
+    elif sizes:
         sizes.check_given_back(checks)
 
     if terminal.title_stack:
