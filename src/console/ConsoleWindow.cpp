@@ -13,6 +13,7 @@
 #include "EraseColour.h"
 #include "Multiplexer.h"
 #include "OutputTap.h"
+#include "SignalHandlers.h"
 #include "Terminal.h"
 #include "TextCells.h"
 #include "TmuxClient.h"

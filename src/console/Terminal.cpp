@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "SignalHandlers.h"
 
 namespace {
 
@@ -18,9 +16,6 @@ namespace {
 // a terminal we do not own the input of, a frozen emulator, a stalled link) must not keep a
 // signal from ending the program.
 constexpr int kRestoreWriteMs = 200;
-
-Terminal* restoreTerminal = nullptr;
-bool catchStops = false; // SIGTSTP was not ignored at the start
 
 // Ends whatever sequence the terminal was reading when the rest of it was dropped (CAN), and a
 // control string where CAN does not end one (ST), so what follows is read as commands.
@@ -58,66 +53,6 @@ bool WriteWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
     return size == 0;
 }
 
-void OnEndingSignal(int signal) {
-    if (restoreTerminal != nullptr) {
-        restoreTerminal->Restore();
-    }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal); // delivered on return, ending the program as the signal would have
-}
-
-void OnContinue(int);
-
-// Ctrl-Z: the terminal goes back to the shell as found, then the program stops as it would have.
-void OnStop(int) {
-    const int saved = errno;
-    if (restoreTerminal != nullptr) {
-        restoreTerminal->Suspend();
-    }
-    std::signal(SIGTSTP, SIG_DFL);
-    std::raise(SIGTSTP);
-    // The stop comes here, once the signal is let through. A job no shell controls any more (an
-    // orphaned process group) is never stopped: it takes the terminal again at once.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    if (restoreTerminal != nullptr) {
-        restoreTerminal->Resume();
-    }
-    errno = saved;
-}
-
-// Continued, after a stop or not: in the foreground the terminal is taken again (the shell has
-// put its own input mode in place meanwhile), and the next stop is caught again.
-void OnContinue(int) {
-    const int saved = errno;
-    if (restoreTerminal != nullptr) {
-        restoreTerminal->Resume();
-    }
-    if (catchStops) {
-        struct sigaction action {};
-        action.sa_handler = OnStop;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTSTP, &action, nullptr);
-    }
-    errno = saved;
-}
-
-volatile sig_atomic_t resized = 0;
-
-void OnResize(int) {
-    resized = 1;
-}
-
-void OnExit() {
-    std::fflush(stdout);
-    if (restoreTerminal != nullptr) {
-        restoreTerminal->Leave(kLateAnswerWait);
-    }
-}
-
 } // namespace
 
 std::unique_ptr<Terminal> Terminal::OpenControlling() {
@@ -146,9 +81,7 @@ Terminal::Terminal(int fd) : fd_(fd) {}
 
 Terminal::~Terminal() {
     Restore();
-    if (restoreTerminal == this) {
-        restoreTerminal = nullptr;
-    }
+    ForgetRestoreTerminal(*this);
     ::close(fd_);
 }
 
@@ -208,9 +141,7 @@ void Terminal::Write(std::string_view bytes) {
 }
 
 bool Terminal::TakeResized() {
-    const bool changed = resized != 0;
-    resized = 0;
-    return changed;
+    return TakeWindowResized();
 }
 
 bool Terminal::TakeOutputLost() {
@@ -289,82 +220,43 @@ WindowSize Terminal::Size() const {
 }
 
 void Terminal::NoteCursorHidden(bool hidden) {
-    cursorHidden_ = hidden;
+    changes_.cursorHidden = hidden;
     UpdateRestoreText();
 }
 
 void Terminal::NoteTitlePushed() {
-    titlePushed_ = true;
+    changes_.titlePushed = true;
     UpdateRestoreText();
 }
 
 void Terminal::NoteTitle(std::string_view title) {
-    title_ = title;
+    changes_.title = title;
     UpdateRestoreText();
 }
 
 void Terminal::NoteColoursSet(std::string_view colours) {
-    coloursSet_ = true;
-    colours_ = colours;
+    changes_.coloursSet = true;
+    changes_.colours = colours;
     UpdateRestoreText();
 }
 
 void Terminal::NoteWindowChanged(std::string_view request, std::string_view giveBack) {
-    if (!windowChanged_) {
-        windowGiveBack_ = giveBack;
+    if (!changes_.windowChanged) {
+        changes_.windowGiveBack = giveBack;
     }
-    windowChanged_ = true;
-    windowRequest_ = request;
+    changes_.windowChanged = true;
+    changes_.windowRequest = request;
     UpdateRestoreText();
 }
 
 void Terminal::NoteWindowTakenByUser() {
-    windowChanged_ = false;
+    changes_.windowChanged = false;
     UpdateRestoreText();
 }
 
 void Terminal::UpdateRestoreText() {
-    std::string text;
-    if (cursorHidden_ || coloursSet_) {
-        // While pictures are drawn, one may be cut off by a signal: end its string first, so the
-        // rest is read as commands. Then the terminal's own colours, and wrapping at the right
-        // edge, which a repaint of the window cut off that way leaves off.
-        text += "\033\\\033[0m\033[?7h";
-    }
-    if (cursorHidden_) {
-        text += "\033[?25h";
-    }
-    if (titlePushed_) {
-        text += "\033[23;0t"; // back to the title we found
-    }
-    if (windowChanged_) {
-        text += windowGiveBack_;
-    }
-    text.resize(std::min(text.size(), restoreBytes_.size()));
-    std::memcpy(restoreBytes_.data(), text.data(), text.size());
-    restoreSize_ = text.size();
-
-    std::string again;
-    if (titlePushed_) {
-        again += "\033[22;0t";
-        if (!title_.empty()) {
-            again += "\033]2;" + title_ + "\033\\";
-        }
-    }
-    if (coloursSet_) {
-        again += colours_;
-    }
-    if (cursorHidden_) {
-        again += "\033[?25l";
-    }
-    if (windowChanged_) {
-        again += windowRequest_;
-    }
-    if (again.size() > resumeBytes_.size()) {
-        again.clear(); // never a part of a sequence
-    }
-    std::memcpy(resumeBytes_.data(), again.data(), again.size());
-    resumeSize_ = again.size();
+    restoreText_.Publish(RestoreText(changes_, SignalSafeText::kCapacity));
+    resumeText_.Publish(ResumeText(changes_, SignalSafeText::kCapacity));
 }
 
 bool Terminal::MayWrite() const {
@@ -377,7 +269,8 @@ void Terminal::Suspend() {
     if (!InForeground()) {
         return; // stopped in the background: the terminal is not ours to give back
     }
-    WriteWithin(fd_, restoreBytes_.data(), restoreSize_, kRestoreWriteMs);
+    const std::string_view restore = restoreText_.View();
+    WriteWithin(fd_, restore.data(), restore.size(), kRestoreWriteMs);
     if (modeChanged_) {
         ::tcsetattr(fd_, TCSANOW, &saved_);
     }
@@ -393,7 +286,8 @@ void Terminal::Resume() {
         ::tcsetattr(fd_, TCSANOW, &mode_);
     }
     if (suspended_) {
-        WriteWithin(fd_, resumeBytes_.data(), resumeSize_, kRestoreWriteMs);
+        const std::string_view resume = resumeText_.View();
+        WriteWithin(fd_, resume.data(), resume.size(), kRestoreWriteMs);
         suspended_ = 0;
         outputLost_ = 1;
     }
@@ -415,18 +309,21 @@ void Terminal::TakeModeAgain() {
 }
 
 void Terminal::Restore() {
-    if (MayWrite() && !WriteWithin(fd_, restoreBytes_.data(), restoreSize_, kRestoreWriteMs)) {
+    const RestoreSignalsHeld held;
+    const std::string_view restore = restoreText_.View();
+    if (MayWrite() && !WriteWithin(fd_, restore.data(), restore.size(), kRestoreWriteMs)) {
         // The terminal takes no output (a frozen emulator, a stalled link): what it has not read
         // yet is dropped to make room, so it shows the restored state once it reads again.
         ::tcflush(fd_, TCOFLUSH);
         WriteWithin(fd_, kCancelSequence, sizeof kCancelSequence - 1, 0);
-        WriteWithin(fd_, restoreBytes_.data(), restoreSize_, 0);
+        WriteWithin(fd_, restore.data(), restore.size(), 0);
     }
-    restoreSize_ = 0;
-    cursorHidden_ = false;
-    titlePushed_ = false;
-    coloursSet_ = false;
-    windowChanged_ = false;
+    restoreText_.Clear();
+    resumeText_.Clear();
+    changes_.cursorHidden = false;
+    changes_.titlePushed = false;
+    changes_.coloursSet = false;
+    changes_.windowChanged = false;
     // A terminal no longer our controlling one has no foreground for us to wait for.
     if (modeChanged_ && (InForeground() || !Controlling())) {
         if (input_.AnswerOutstanding()) {
@@ -458,41 +355,5 @@ void Terminal::Leave(std::chrono::milliseconds wait) {
         if (::ioctl(fd_, TIOCSTI, &key) != 0) {
             break;
         }
-    }
-}
-
-void InstallRestoreHandlers(Terminal& terminal) {
-    restoreTerminal = &terminal;
-    static bool installed = false;
-    if (installed) {
-        return;
-    }
-    installed = true;
-    std::atexit(OnExit);
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    // SIGPIPE too: a reader that stops early (`| head`) ends the program as usual, quietly.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-        struct sigaction before {};
-        // A shell starts background jobs with SIGINT and SIGQUIT ignored, nohup SIGHUP: they
-        // stay ignored. A SIGPIPE ignored turns into a failed write.
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
-            continue;
-        }
-        ::sigaction(signal, &action, nullptr);
-    }
-    // To interrupt a wait, which then looks at the window's new size: waits (poll) end on it
-    // even so, while a write in progress goes on instead of failing.
-    action.sa_flags = SA_RESTART;
-    action.sa_handler = OnResize;
-    ::sigaction(SIGWINCH, &action, nullptr);
-    action.sa_handler = OnContinue;
-    ::sigaction(SIGCONT, &action, nullptr);
-    struct sigaction stop {};
-    if (::sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN) {
-        catchStops = true;
-        action.sa_handler = OnStop;
-        ::sigaction(SIGTSTP, &action, nullptr);
     }
 }

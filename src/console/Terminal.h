@@ -1,7 +1,6 @@
 #ifndef KURVALINA_TERMINAL_H
 #define KURVALINA_TERMINAL_H
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -11,6 +10,8 @@
 
 #include <termios.h>
 
+#include "RestoreTexts.h"
+#include "SignalSafeText.h"
 #include "TerminalInput.h"
 #include "TerminalReplies.h"
 #include "WindowSize.h"
@@ -66,7 +67,7 @@ class Terminal : private TerminalDevice {
     void NoteWindowChanged(std::string_view request, std::string_view giveBack);
     // The user gave the window a size of their own: it is neither asked back nor asked again.
     void NoteWindowTakenByUser();
-    bool TitlePushed() const { return titlePushed_; }
+    bool TitlePushed() const { return changes_.titlePushed; }
     // Gives the terminal back while the program is stopped (Ctrl-Z), and takes it again when it
     // is continued in the foreground: input mode, cursor, colours, title and window size. Safe to
     // call from a signal handler.
@@ -74,7 +75,8 @@ class Terminal : private TerminalDevice {
     void Resume();
     // Puts back input mode, cursor, colours, title and window size. Safe to call more than once
     // and from a signal handler: it never waits long for a terminal that takes no output, but
-    // drops what that terminal has not read yet so the restoring bytes still reach it.
+    // drops what that terminal has not read yet so the restoring bytes still reach it. Once
+    // restored, a stop has nothing to give back and nothing to take again.
     void Restore();
     // The program ends: answers still on their way are read first (for at most `wait`) so none
     // reaches the shell, then the terminal is restored, and the keys typed ahead that the program
@@ -101,28 +103,14 @@ class Terminal : private TerminalDevice {
     bool modeChanged_ = false;
     termios saved_{};
     termios mode_{}; // ours, while modeChanged_
-    bool cursorHidden_ = false;
-    bool titlePushed_ = false;
-    bool coloursSet_ = false;
-    bool windowChanged_ = false;
-    std::string title_, colours_, windowRequest_, windowGiveBack_;
+    TerminalChanges changes_;
     volatile sig_atomic_t suspended_ = 0;
     volatile sig_atomic_t stops_ = 0; // how often given back so far
     volatile sig_atomic_t outputLost_ = 0;
-    // What Restore() writes, kept ready in plain memory so a signal handler can send it.
-    std::array<char, 192> restoreBytes_{};
-    std::size_t restoreSize_ = 0;
-    // What Resume() writes, kept ready the same way.
-    std::array<char, 320> resumeBytes_{};
-    std::size_t resumeSize_ = 0;
+    // What Restore() and Suspend() write, and Resume() after a stop: kept ready so a signal
+    // handler can send them, whole whenever the signal comes.
+    SignalSafeText restoreText_, resumeText_;
     TerminalInput input_{*this};
 };
-
-// Restores the terminal at exit and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (which then end
-// the program as they would have; one ignored at the start stays ignored), gives it back while the
-// program is stopped (SIGTSTP) and takes it again when continued, and lets a change of the
-// window's size end a wait for a key early. Job control works as for any program: in the
-// background it is stopped when it reads the terminal, and when it writes where tostop is set.
-void InstallRestoreHandlers(Terminal& terminal);
 
 #endif

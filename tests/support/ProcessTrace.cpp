@@ -19,6 +19,17 @@ int WaitsToWriteTo(pid_t pid) {
     return read && call == SYS_write ? static_cast<int>(fd) : -1;
 }
 
+bool IsStopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return false;
+    }
+    // The state follows the command's name, which may hold anything but ends with ')'.
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && line.compare(name, 3, ") T") == 0;
+}
+
 namespace {
 
 const std::string kStrace = "/usr/bin/strace";

@@ -9,6 +9,8 @@
 
 // The descriptor the process sleeps writing to, from /proc; -1 when it is not in a write.
 int WaitsToWriteTo(pid_t pid);
+// Stopped (by SIGSTOP or a stop signal), from /proc.
+bool IsStopped(pid_t pid);
 
 // strace is at hand.
 bool CanTraceWrites();

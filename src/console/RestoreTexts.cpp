@@ -1,0 +1,78 @@
+#include "RestoreTexts.h"
+
+#include <string_view>
+
+namespace {
+
+// Sets `title` and ends it with ST.
+constexpr std::string_view kTitleStart = "\033]2;", kTitleEnd = "\033\\";
+
+// Appends `part` when the whole of it fits in what is left of `room`.
+void AppendWhole(std::string& text, std::string_view part, std::size_t room) {
+    if (part.size() <= room - text.size()) {
+        text += part;
+    }
+}
+
+// The start of `title` that fits in `room` bytes, ending between UTF-8 characters.
+std::string_view TitleWithin(std::string_view title, std::size_t room) {
+    if (title.size() <= room) {
+        return title;
+    }
+    std::size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xc0) == 0x80) {
+        --end; // a continuation byte: the character started before
+    }
+    return title.substr(0, end);
+}
+
+} // namespace
+
+std::string RestoreText(const TerminalChanges& changes, std::size_t room) {
+    std::string text;
+    if (changes.cursorHidden || changes.coloursSet) {
+        // While pictures are drawn, one may be cut off by a signal: end its string first, so the
+        // rest is read as commands. Then the terminal's own colours, and wrapping at the right
+        // edge, which a repaint of the window cut off that way leaves off.
+        AppendWhole(text, "\033\\\033[0m\033[?7h", room);
+    }
+    if (changes.cursorHidden) {
+        AppendWhole(text, "\033[?25h", room);
+    }
+    if (changes.titlePushed) {
+        AppendWhole(text, "\033[23;0t", room); // back to the title we found
+    }
+    if (changes.windowChanged) {
+        AppendWhole(text, changes.windowGiveBack, room);
+    }
+    return text;
+}
+
+std::string ResumeText(const TerminalChanges& changes, std::size_t room) {
+    // Everything but the title first: the title takes what room they leave.
+    std::string rest;
+    if (changes.titlePushed) {
+        AppendWhole(rest, "\033[22;0t", room);
+    }
+    const std::size_t titleAt = rest.size();
+    if (changes.coloursSet) {
+        AppendWhole(rest, changes.colours, room);
+    }
+    if (changes.cursorHidden) {
+        AppendWhole(rest, "\033[?25l", room);
+    }
+    if (changes.windowChanged) {
+        AppendWhole(rest, changes.windowRequest, room);
+    }
+    const std::size_t framing = kTitleStart.size() + kTitleEnd.size();
+    if (!changes.titlePushed || changes.title.empty() || rest.size() + framing >= room) {
+        return rest;
+    }
+    const std::string_view title = TitleWithin(changes.title, room - rest.size() - framing);
+    if (title.empty()) {
+        return rest;
+    }
+    std::string titled(kTitleStart);
+    titled.append(title).append(kTitleEnd);
+    return rest.insert(titleAt, titled);
+}

@@ -1,0 +1,28 @@
+#ifndef KURVALINA_RESTORE_TEXTS_H
+#define KURVALINA_RESTORE_TEXTS_H
+
+#include <cstddef>
+#include <string>
+
+// What the program changed on the terminal: undone when it gives the terminal back, done again
+// when it takes it again after a stop.
+struct TerminalChanges {
+    bool cursorHidden = false;
+    bool titlePushed = false;
+    bool coloursSet = false;
+    bool windowChanged = false;
+    std::string title;   // the text of the title set
+    std::string colours; // the sequence that set them
+    std::string windowRequest, windowGiveBack;
+};
+
+// The bytes that give the terminal back as found, in at most `room` bytes. A part that does not
+// fit is left out whole: a sequence cut in two would leave the terminal reading the rest as part
+// of it.
+std::string RestoreText(const TerminalChanges& changes, std::size_t room);
+// The bytes that take it again, in at most `room` bytes: the title is shortened, between
+// characters, to what the rest leaves room for, and any other part that does not fit is left
+// out whole.
+std::string ResumeText(const TerminalChanges& changes, std::size_t room);
+
+#endif
