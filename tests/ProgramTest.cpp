@@ -617,6 +617,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
+// Given back narrower after the key, the window keeps its screen cut at the old edge: a row erased
+// in black to the new edge would be rewrapped onto two by VTE. Past the old width every row is
+// erased in the terminal's own colours before the size is asked back.
+TEST(Program, ARowEndsAtTheOldEdgeBeforeTheWindowIsGivenBackNarrower) {
+    FakeTerminal terminal;
+    terminal.size = {24, 80, 80 * 6, 24 * 13};
+    terminal.honoursWindowSize = true;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+    const std::size_t prompt = run.screen.find(kPrompt);
+    ASSERT_NE(prompt, std::string::npos);
+    const std::size_t giveBack = run.screen.find("\033[8;24;80t", prompt);
+    ASSERT_NE(giveBack, std::string::npos);
+    const CellScreen screen = ReplayCells(run.screen.substr(0, giveBack), 123, 58);
+    for (int r = 0; r < screen.rows; ++r) {
+        for (int c = 80; c < screen.columns; ++c) {
+            ASSERT_EQ(screen.At(r, c).background, CellScreen::kDefault) << r << ", " << c;
+            ASSERT_FALSE(screen.At(r, c).printed) << r << ", " << c;
+        }
+    }
+    EXPECT_EQ(screen.RowText(3), kPrompt);
+    EXPECT_EQ(screen.At(3, 0).background, 0x000000u) << "the screen inside the old edge kept";
+    EXPECT_EQ(screen.cursor, (CellScreen::Position{4, 0}));
+}
+
 namespace {
 
 const std::string kKittyOk = "\033_Gi=31;OK\033\\";

@@ -296,6 +296,14 @@ int ConsoleCommand(const char* command) {
         WaitForKey();
         std::fputs("\n", stdout);
         std::fflush(stdout);
+        if (console != nullptr) {
+            // The screen as it stood at the prompt stays, cut where the window narrows.
+            const int columns = console->claim.ColumnsGivenBack();
+            const WindowSize size = console->terminal->Size();
+            if (columns > 0 && columns < size.columns) {
+                console->Send(ClearPastColumn(columns, size.rows));
+            }
+        }
         return 0;
     }
     return -1;

@@ -38,3 +38,13 @@ std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKe
     AppendCursorTo(out, text.CursorRow(), text.CursorColumn());
     return out;
 }
+
+std::string ClearPastColumn(int columns, int rows) {
+    std::string out = "\0337\033[0m";
+    for (int row = 0; row < rows; ++row) {
+        AppendCursorTo(out, row, columns);
+        out += "\033[K";
+    }
+    out += "\0338";
+    return out;
+}

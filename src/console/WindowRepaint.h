@@ -17,4 +17,10 @@
 // text's colours stay set.
 std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground);
 
+// Before the window is given back `columns` wide: on each of its `rows` the cells from that
+// column on erased in the terminal's own colours, the cursor and the colours kept. VTE counts a
+// row erased in black as long as the window and rewraps it onto two rows when the window
+// narrows, which tears the screen into stripes; a row that ends at the new edge is cut there.
+std::string ClearPastColumn(int columns, int rows);
+
 #endif

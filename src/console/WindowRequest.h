@@ -44,6 +44,8 @@ class WindowClaim {
     WindowClaim(int columns, int rows, const WindowRequest& request);
     // The window now has this size: true when that makes it the user's (once only).
     bool TakenByUser(int columns, int rows);
+    // The columns the window is given back, 0 where nothing is.
+    int ColumnsGivenBack() const { return claimed_ ? found_.columns : 0; }
 
   private:
     struct Cells {

@@ -901,6 +901,33 @@ def judge_screen(terminal, checks, env, args, when):
     return True
 
 
+def check_screen_kept(terminal, checks, env):
+    """After the key, with the window's size given back or kept as the user made it: the screen
+    as it stood at the prompt, neither rewrapped nor scrolled, and the shell on the next row; the
+    ground of every other cell of the window black."""
+
+    def shell_shown():
+        text = terminal.screen_text()
+        return text if text and any(line.startswith(SHELL_PROMPT.strip()) for line in text) else None
+
+    lines = wait_for(shell_shown, STEP_TIMEOUT, interval=0.3) or []
+    expected = [LAST_STATUS, NOTE, PROMPT, SHELL_PROMPT.strip()]
+    checks.expect([line.rstrip(" ") for line in lines[1:5]] == expected,
+                  "%s: after the key, the text as at the prompt and the shell on the next row: "
+                  "%r" % (terminal.name, lines[:6]))
+    shot = screenshot(env, os.path.join(terminal.out, "after-key.ppm"))
+    area = terminal.text_area()
+    columns, rows = area[2] // terminal.cell[0], area[3] // terminal.cell[1]
+    cells = {(r, c) for r in range(rows) for c in range(columns) if r != 4}
+    off_black = cells_off_black(shot, terminal.origin(), terminal.cell, cells) if shot else [
+        (0, 0, None)]
+    checks.expect(not off_black, "%s: after the key the window is black but for the shell's row: "
+                  "%d cells are not: %s" % (terminal.name, len(off_black), ", ".join(
+                      "cell (%d, %d) on %s" % (r + 1, c + 1, "?" if g is None else "%06x" % g)
+                      for r, c, g in off_black[:3])))
+    terminal.save_window(os.path.join(terminal.out, "%s-after-key.png" % terminal.name))
+
+
 def fresh_out(args):
     """The run's output folder, emptied of an earlier run's files."""
     out = os.path.abspath(args.out)
@@ -989,17 +1016,10 @@ def run(terminal_class, args, checks, processes, private):
     terminal.after_exit()
     if sizes and terminal.resizable:
         sizes.check_kept(checks, user_size)
-        # What the window showed at the prompt stays: the shell goes on on the next row.
-        lines = wait_for(lambda: (lambda t: t if t and any(
-            line.startswith(SHELL_PROMPT.strip()) for line in t) else None)(
-                terminal.screen_text()), STEP_TIMEOUT, interval=0.3) or []
-        rows = [i for i, line in enumerate(lines) if line.startswith(PROMPT)]
-        shell = [i for i, line in enumerate(lines) if line.startswith(SHELL_PROMPT.strip())]
-        checks.expect(rows and shell and shell[0] == rows[0] + 1,
-                      "%s: the shell's prompt is on the row after the program's: %r" %
-                      (terminal.name, lines[:6]))
     elif sizes:
         sizes.check_given_back(checks)
+    if sizes:
+        check_screen_kept(terminal, checks, env)
 
     if terminal.title_stack:
         checks.expect(wait_for(lambda: terminal.title() == TITLE_BEFORE, STEP_TIMEOUT),
