@@ -68,7 +68,16 @@ TEST_P(TmuxProgram, SixelOnlyWhereTheClientShowsItAndThenBelowTheText) {
                   out.find("\xe2\xa0") != std::string::npos,
               !c.sixel)
         << "braille";
-    const CellScreen screen = ReplayCells(out, 80, 24, 6, 13);
+    // tmux may pass an erase in black on as a rectangle fill that its client's terminal ignores:
+    // the black is written to every cell the picture leaves, whatever an erase leaves.
+    const CellScreen screen = ReplayCells(out, 80, 24, 6, 13, true);
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const CellScreen::Cell& cell = screen.At(row, column);
+            ASSERT_TRUE(cell.picture || cell.background == 0x000000u)
+                << "cell " << row << ", " << column;
+        }
+    }
     EXPECT_EQ(screen.RowText(1).rfind("u16XPos=349=X:4.985714", 0), 0u) << screen.RowText(1);
     EXPECT_EQ(screen.RowText(2), "Sinus soll nur den Wertebereich zeigen");
     EXPECT_EQ(screen.RowText(3), "Press any key to continue . . .");
