@@ -116,18 +116,23 @@ TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
     EXPECT_EQ(direct.drawingFrames, -1);
     EXPECT_TRUE(direct.groundFrame);
     EXPECT_FALSE(direct.resizeDropsPicture);
+    EXPECT_EQ(direct.sideStep, 1);
 
     TerminalCaps xterm = TmuxCaps(true);
     xterm.version = "XTerm(398)";
     EXPECT_EQ(PictureRulesFor(xterm).topRow, 0);
+    EXPECT_EQ(PictureRulesFor(xterm).sideStep, 1);
     // Without sixel the picture is braille text, which tmux keeps like any text.
     EXPECT_EQ(PictureRulesFor(TmuxCaps(false)).drawingFrames, -1);
+    EXPECT_EQ(PictureRulesFor(TmuxCaps(false)).sideStep, 1);
 
     const PictureRules tmux = PictureRulesFor(TmuxCaps(true));
     EXPECT_EQ(tmux.topRow, 5);
     EXPECT_TRUE(tmux.wholeFrames);
     EXPECT_FALSE(tmux.groundFrame);
     EXPECT_TRUE(tmux.resizeDropsPicture);
+    // tmux encodes an image again for its client: whole sixel rows come out as they went in.
+    EXPECT_EQ(tmux.sideStep, 6);
     // tmux keeps 10 images over all panes: the drawing frames and the last one stay well under.
     EXPECT_GE(tmux.drawingFrames, 0);
     EXPECT_LE(tmux.drawingFrames + 1, 5);

@@ -102,4 +102,35 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TmuxProgram, testing::ValuesIn(kCases),
                              return info.param.name;
                          });
 
+// tmux encodes every image again for its client, and changes pixels of one whose height is not
+// whole sixel rows: the 19 rows of cells between the text rows and the last row hold 247 pixels,
+// the picture gets 246.
+TEST(TmuxSixel, PictureIsWholeSixelRows) {
+    const TmuxCase& c = kCases[0];
+    ASSERT_TRUE(c.sixel);
+    const FakeTmux tmux;
+    tmux.Script(std::string("echo '") + c.client + "'");
+    FakeTerminal terminal;
+    terminal.kittyReply.clear();
+    terminal.cellSizeReply = std::string("\033[6;13;6t\033P>|") + c.version + "\033\\";
+    terminal.attributesReply = c.attributes;
+    terminal.size = {25, 80, 0, 0};
+    const FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    const CellScreen screen = ReplayCells(run.screen, 80, 25, 6, 13);
+    ASSERT_FALSE(screen.images.empty());
+    EXPECT_FALSE(screen.images.back().dropped);
+    std::size_t at = 0;
+    int images = 0;
+    constexpr std::string_view kStart = "\033P0;1;0q\"1;1;";
+    while ((at = run.screen.find(kStart, at)) != std::string::npos) {
+        at += kStart.size();
+        const std::size_t end = run.screen.find_first_not_of("0123456789;", at);
+        EXPECT_EQ(run.screen.substr(at, end - at), "246;246");
+        ++images;
+    }
+    EXPECT_EQ(images, static_cast<int>(screen.images.size()));
+}
+
 } // namespace

@@ -87,5 +87,6 @@ PictureRules PictureRulesFor(const TerminalCaps& caps) {
     rules.drawingFrames = 3;
     rules.groundFrame = false;
     rules.resizeDropsPicture = true;
+    rules.sideStep = 6;
     return rules;
 }

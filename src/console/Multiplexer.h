@@ -43,14 +43,16 @@ struct PictureRules {
     int drawingFrames = -1;                      // at most that many while drawing; -1 any
     bool groundFrame = true;                     // the black ground sent when cleared
     bool resizeDropsPicture = false; // any change of the window size takes the picture away
+    int sideStep = 1;                // the picture's side a multiple of this many pixels
 };
 
 // Directly on a terminal: the picture at the top-left, text cells left out, changed cells about
 // 30 times a second; braille cells so everywhere, as tmux keeps text like any other. Sixel
 // through tmux, which keeps whole images only while nothing touches them: below the rows the run
 // writes its text to, so none is written over it; the whole picture each time, so the newest
-// covers the ones before; a few while drawing and the last one, well under tmux's 10; and again
-// after any resize, which drops it.
+// covers the ones before; a few while drawing and the last one, well under tmux's 10; again
+// after any resize, which drops it; and of whole sixel rows (six pixels): tmux encodes every image
+// again for its client, and one of any other height comes out with pixels changed.
 PictureRules PictureRulesFor(const TerminalCaps& caps);
 
 #endif
