@@ -24,8 +24,8 @@ WindowSize Cells(int columns, int rows) {
 
 // The picture's side under tmux: below the 5 text rows, above the last row, whole sixel rows.
 int TmuxSide(const WindowSize& size) {
-    const int side = FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight});
-    return side - side % 6;
+    return SideInWholeSixelRows(
+        FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight}), kCellHeight);
 }
 
 std::uint32_t Rgb(std::uint32_t bgr) {
@@ -273,8 +273,8 @@ TEST_F(PresenterTest, UnderTmuxAnyResizeBringsTheWholePictureBackAndNothingElse)
     }
 }
 
-// tmux encodes every image again for its client, and one whose height is not whole sixel rows
-// comes out with pixels changed: under tmux the side is rounded down to six pixels; directly on a
+// tmux encodes every image again for its client, scaled from the rows of cells it covers to the
+// whole sixel rows those hold: under tmux the side is one it passes on unscaled; directly on a
 // terminal it is all the room there is.
 TEST_F(PresenterTest, UnderTmuxThePictureIsWholeSixelRowsAndElsewhereAllTheRoom) {
     struct SideCase {
@@ -283,12 +283,13 @@ TEST_F(PresenterTest, UnderTmuxThePictureIsWholeSixelRowsAndElsewhereAllTheRoom)
         int direct, underTmux;
     };
     const SideCase cases[] = {
-        {"rows give 43 x 13 = 559 under tmux", Cells(110, 49), 624, 558},
-        {"rows give 19 x 13 = 247 under tmux", Cells(80, 25), 312, 246},
-        {"rows give 8 x 13 = 104 under tmux", Cells(60, 14), 169, 102},
+        {"rows give 43 x 13 = 559 under tmux", Cells(110, 49), 624, 546},
+        {"rows give 19 x 13 = 247 under tmux", Cells(80, 25), 312, 234},
+        {"rows give 8 x 13 = 104 under tmux", Cells(60, 14), 169, 78},
         {"rows give 18 x 13 = 234, whole sixel rows", Cells(80, 24), 299, 234},
         {"room for more than 700", Cells(122, 62), 700, 696},
-        {"columns of 7 pixels set the side", {50, 62, 350, 62 * kCellHeight}, 350, 348},
+        {"columns of 7 pixels set the side", {50, 62, 350, 62 * kCellHeight}, 350, 312},
+        {"cells of 12 pixels hold whole sixel rows", {79, 60, 474, 720}, 474, 474},
         {"room for 5 pixels only", {1, 8, 5, 8 * kCellHeight}, 5, 0},
     };
     TerminalCaps tmux;
@@ -300,7 +301,8 @@ TEST_F(PresenterTest, UnderTmuxThePictureIsWholeSixelRowsAndElsewhereAllTheRoom)
             SCOPED_TRACE(underTmux ? "under tmux" : "direct");
             const TerminalCaps caps = underTmux ? tmux : TerminalCaps{};
             const int side = underTmux ? c.underTmux : c.direct;
-            const int top = underTmux ? 5 * kCellHeight : 0;
+            const int cellHeight = c.size.height / c.size.rows;
+            const int top = underTmux ? 5 * cellHeight : 0;
             surface_.Clear();
             size_ = c.size;
             Start(PictureForm::Sixel, caps, PictureRulesFor(caps));
@@ -312,7 +314,7 @@ TEST_F(PresenterTest, UnderTmuxThePictureIsWholeSixelRowsAndElsewhereAllTheRoom)
                 continue;
             }
             const SixelScreen screen =
-                ReplaySixel(out, c.size.width / c.size.columns, kCellHeight, 700, 700 + top);
+                ReplaySixel(out, c.size.width / c.size.columns, cellHeight, 700, 700 + top);
             ASSERT_FALSE(screen.decodeFailed);
             ASSERT_EQ(screen.placements.size(), 1u);
             EXPECT_EQ(screen.placements[0].width, side);

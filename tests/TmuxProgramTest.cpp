@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TmuxProgram, testing::ValuesIn(kCases),
                              return info.param.name;
                          });
 
-// tmux encodes every image again for its client, and changes pixels of one whose height is not
-// whole sixel rows: the 19 rows of cells between the text rows and the last row hold 247 pixels,
-// the picture gets 246.
+// tmux encodes every image again for its client, scaled from the rows of cells it covers to the
+// whole sixel rows those hold: the 19 rows of cells between the text rows and the last row hold
+// 247 pixels, 41 sixel rows and one pixel; the picture gets 18 rows, 234 pixels.
 TEST(TmuxSixel, PictureIsWholeSixelRows) {
     const TmuxCase& c = kCases[0];
     ASSERT_TRUE(c.sixel);
@@ -127,7 +127,7 @@ TEST(TmuxSixel, PictureIsWholeSixelRows) {
     while ((at = run.screen.find(kStart, at)) != std::string::npos) {
         at += kStart.size();
         const std::size_t end = run.screen.find_first_not_of("0123456789;", at);
-        EXPECT_EQ(run.screen.substr(at, end - at), "246;246");
+        EXPECT_EQ(run.screen.substr(at, end - at), "234;234");
         ++images;
     }
     EXPECT_EQ(images, static_cast<int>(screen.images.size()));

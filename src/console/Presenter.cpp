@@ -73,7 +73,7 @@ int Presenter::SideNow(CellSize& cell) const {
     size.rows -= rules_.topRow;
     // A terminal that does not tell its size gets the picture as drawn.
     const int side = size.columns > 0 ? FittedSide(size, cell) : PixelSurface::kWidth;
-    return side - side % rules_.sideStep;
+    return rules_.wholeSixelRows && cell.Known() ? SideInWholeSixelRows(side, cell.height) : side;
 }
 
 const PixelSurface& Presenter::Picture() {
