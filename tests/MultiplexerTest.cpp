@@ -116,21 +116,51 @@ TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
     EXPECT_EQ(direct.drawingFrames, -1);
     EXPECT_TRUE(direct.groundFrame);
     EXPECT_FALSE(direct.resizeDropsPicture);
+    EXPECT_FALSE(direct.wholeSixelRows);
 
     TerminalCaps xterm = TmuxCaps(true);
     xterm.version = "XTerm(398)";
     EXPECT_EQ(PictureRulesFor(xterm).topRow, 0);
+    EXPECT_FALSE(PictureRulesFor(xterm).wholeSixelRows);
     // Without sixel the picture is braille text, which tmux keeps like any text.
     EXPECT_EQ(PictureRulesFor(TmuxCaps(false)).drawingFrames, -1);
+    EXPECT_FALSE(PictureRulesFor(TmuxCaps(false)).wholeSixelRows);
 
     const PictureRules tmux = PictureRulesFor(TmuxCaps(true));
     EXPECT_EQ(tmux.topRow, 5);
     EXPECT_TRUE(tmux.wholeFrames);
     EXPECT_FALSE(tmux.groundFrame);
     EXPECT_TRUE(tmux.resizeDropsPicture);
+    EXPECT_TRUE(tmux.wholeSixelRows);
     // tmux keeps 10 images over all panes: the drawing frames and the last one stay well under.
     EXPECT_GE(tmux.drawingFrames, 0);
     EXPECT_LE(tmux.drawingFrames + 1, 5);
+}
+
+// tmux scales an image from the rows of cells it covers to the whole sixel rows those hold: only
+// where the picture and its rows of cells are whole sixel rows is nothing scaled.
+TEST(Multiplexer, SideInWholeSixelRowsIsTheLargestTmuxPassesOnUnscaled) {
+    struct SideCase {
+        int side, cellHeight, whole;
+    };
+    const SideCase cases[] = {
+        {234, 13, 234}, // 18 rows of 13 pixels: 39 sixel rows
+        {247, 13, 234}, {559, 13, 546}, {104, 13, 78}, {221, 13, 156},
+        {700, 13, 696}, {77, 13, 72}, // 6 rows of cells, 12 sixel rows
+        {65, 13, 0},                  // less than 6 rows of cells
+        {474, 12, 474},               // cells of 12 pixels hold whole sixel rows
+        {475, 12, 474}, {359, 16, 336}, {5, 13, 0},    {0, 13, 0},
+    };
+    for (const SideCase& c : cases) {
+        const int whole = SideInWholeSixelRows(c.side, c.cellHeight);
+        EXPECT_EQ(whole, c.whole) << c.side << " in cells of " << c.cellHeight;
+        if (whole > 0) {
+            // What tmux does with it: the rows of cells covered, scaled to whole sixel rows.
+            const int rows = (whole + c.cellHeight - 1) / c.cellHeight;
+            EXPECT_EQ(rows * c.cellHeight / 6 * 6, rows * c.cellHeight);
+            EXPECT_EQ(whole % 6, 0);
+        }
+    }
 }
 
 } // namespace

@@ -22,6 +22,12 @@ WindowSize Cells(int columns, int rows) {
     return {columns, rows, columns * kCellWidth, rows * kCellHeight};
 }
 
+// The picture's side under tmux: below the 5 text rows, above the last row, whole sixel rows.
+int TmuxSide(const WindowSize& size) {
+    return SideInWholeSixelRows(
+        FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight}), kCellHeight);
+}
+
 std::uint32_t Rgb(std::uint32_t bgr) {
     return ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff);
 }
@@ -204,7 +210,7 @@ TEST_F(PresenterTest, UnderTmuxTheLastImageIsTheWholePictureBelowTheTextAndTmuxK
         const std::string out = Sent();
 
         const CellScreen cells = ReplayCells(out, size.columns, size.rows, kCellWidth, kCellHeight);
-        const int side = FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight});
+        const int side = TmuxSide(size);
         ASSERT_GE(cells.images.size(), 2u);
         EXPECT_LE(cells.images.size(), static_cast<std::size_t>(rules.drawingFrames + 1));
         for (const CellScreen::Image& image : cells.images) {
@@ -259,11 +265,74 @@ TEST_F(PresenterTest, UnderTmuxAnyResizeBringsTheWholePictureBackAndNothingElse)
         const std::string out = Sent();
         const CellScreen cells = ReplayCells(out, size.columns, size.rows, kCellWidth, kCellHeight);
         ASSERT_EQ(cells.images.size(), 1u) << size.columns << "x" << size.rows;
-        const int side = FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight});
+        const int side = TmuxSide(size);
         EXPECT_EQ(cells.images[0].row, 5);
         EXPECT_EQ(cells.images[0].rows, (side + kCellHeight - 1) / kCellHeight);
         presenter_->Refresh();
         EXPECT_EQ(Sent(), "");
+    }
+}
+
+// tmux encodes every image again for its client, scaled from the rows of cells it covers to the
+// whole sixel rows those hold: under tmux the side is one it passes on unscaled; directly on a
+// terminal it is all the room there is.
+TEST_F(PresenterTest, UnderTmuxThePictureIsWholeSixelRowsAndElsewhereAllTheRoom) {
+    struct SideCase {
+        const char* what;
+        WindowSize size;
+        int direct, underTmux;
+    };
+    const SideCase cases[] = {
+        {"rows give 43 x 13 = 559 under tmux", Cells(110, 49), 624, 546},
+        {"rows give 19 x 13 = 247 under tmux", Cells(80, 25), 312, 234},
+        {"rows give 8 x 13 = 104 under tmux", Cells(60, 14), 169, 78},
+        {"rows give 18 x 13 = 234, whole sixel rows", Cells(80, 24), 299, 234},
+        {"room for more than 700", Cells(122, 62), 700, 696},
+        {"columns of 7 pixels set the side", {50, 62, 350, 62 * kCellHeight}, 350, 312},
+        {"cells of 12 pixels hold whole sixel rows", {79, 60, 474, 720}, 474, 474},
+        {"room for 5 pixels only", {1, 8, 5, 8 * kCellHeight}, 5, 0},
+    };
+    TerminalCaps tmux;
+    tmux.answered = tmux.sixel = true;
+    tmux.version = "tmux 3.5a";
+    for (const SideCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool underTmux : {false, true}) {
+            SCOPED_TRACE(underTmux ? "under tmux" : "direct");
+            const TerminalCaps caps = underTmux ? tmux : TerminalCaps{};
+            const int side = underTmux ? c.underTmux : c.direct;
+            const int cellHeight = c.size.height / c.size.rows;
+            const int top = underTmux ? 5 * cellHeight : 0;
+            surface_.Clear();
+            size_ = c.size;
+            Start(PictureForm::Sixel, caps, PictureRulesFor(caps));
+            DrawCross();
+            presenter_->Finish();
+            const std::string out = Sent();
+            if (side == 0) {
+                EXPECT_EQ(out, "");
+                continue;
+            }
+            const SixelScreen screen =
+                ReplaySixel(out, c.size.width / c.size.columns, cellHeight, 700, 700 + top);
+            ASSERT_FALSE(screen.decodeFailed);
+            ASSERT_EQ(screen.placements.size(), 1u);
+            EXPECT_EQ(screen.placements[0].width, side);
+            EXPECT_EQ(screen.placements[0].height, side);
+            const std::vector<std::uint32_t> expected = Expected(side);
+            int wrong = 0;
+            for (int y = 0; y < 700; ++y) {
+                for (int x = 0; x < 700; ++x) {
+                    const std::uint32_t want =
+                        x < side && y < side ? expected[static_cast<std::size_t>(y) * side + x]
+                                             : SixelScreen::kUntouched;
+                    if (screen.At(x, y + top) != want && ++wrong <= 3) {
+                        ADD_FAILURE() << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 

@@ -68,7 +68,16 @@ TEST_P(TmuxProgram, SixelOnlyWhereTheClientShowsItAndThenBelowTheText) {
                   out.find("\xe2\xa0") != std::string::npos,
               !c.sixel)
         << "braille";
-    const CellScreen screen = ReplayCells(out, 80, 24, 6, 13);
+    // tmux may pass an erase in black on as a rectangle fill that its client's terminal ignores:
+    // the black is written to every cell the picture leaves, whatever an erase leaves.
+    const CellScreen screen = ReplayCells(out, 80, 24, 6, 13, true);
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const CellScreen::Cell& cell = screen.At(row, column);
+            ASSERT_TRUE(cell.picture || cell.background == 0x000000u)
+                << "cell " << row << ", " << column;
+        }
+    }
     EXPECT_EQ(screen.RowText(1).rfind("u16XPos=349=X:4.985714", 0), 0u) << screen.RowText(1);
     EXPECT_EQ(screen.RowText(2), "Sinus soll nur den Wertebereich zeigen");
     EXPECT_EQ(screen.RowText(3), "Press any key to continue . . .");
@@ -92,5 +101,36 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TmuxProgram, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TmuxCase>& info) {
                              return info.param.name;
                          });
+
+// tmux encodes every image again for its client, scaled from the rows of cells it covers to the
+// whole sixel rows those hold: the 19 rows of cells between the text rows and the last row hold
+// 247 pixels, 41 sixel rows and one pixel; the picture gets 18 rows, 234 pixels.
+TEST(TmuxSixel, PictureIsWholeSixelRows) {
+    const TmuxCase& c = kCases[0];
+    ASSERT_TRUE(c.sixel);
+    const FakeTmux tmux;
+    tmux.Script(std::string("echo '") + c.client + "'");
+    FakeTerminal terminal;
+    terminal.kittyReply.clear();
+    terminal.cellSizeReply = std::string("\033[6;13;6t\033P>|") + c.version + "\033\\";
+    terminal.attributesReply = c.attributes;
+    terminal.size = {25, 80, 0, 0};
+    const FakeTerminal::Result run = terminal.Run(kProgram);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    const CellScreen screen = ReplayCells(run.screen, 80, 25, 6, 13);
+    ASSERT_FALSE(screen.images.empty());
+    EXPECT_FALSE(screen.images.back().dropped);
+    std::size_t at = 0;
+    int images = 0;
+    constexpr std::string_view kStart = "\033P0;1;0q\"1;1;";
+    while ((at = run.screen.find(kStart, at)) != std::string::npos) {
+        at += kStart.size();
+        const std::size_t end = run.screen.find_first_not_of("0123456789;", at);
+        EXPECT_EQ(run.screen.substr(at, end - at), "234;234");
+        ++images;
+    }
+    EXPECT_EQ(images, static_cast<int>(screen.images.size()));
+}
 
 } // namespace

@@ -51,6 +51,12 @@ struct ConsoleWindow {
         terminal->Write(bytes);
     }
 
+    // How this terminal erases, from its environment and from what it reported of itself.
+    void LearnErase() {
+        eraseKeepsBackground = EraseKeepsBackground(std::getenv("TERM"), std::getenv("TERMINOLOGY"),
+                                                    std::getenv("STY"), caps.version);
+    }
+
     void PushTitle() {
         if (!terminal->TitlePushed()) {
             Send("\033[22;0t"); // keep the user's title on the terminal's stack
@@ -141,8 +147,7 @@ HWND GetConsoleWindow() {
         console = new ConsoleWindow;
         console->terminal = std::move(terminal);
         console->colours = ColourDepthFor(std::getenv("STY"));
-        console->eraseKeepsBackground = EraseKeepsBackground(
-            std::getenv("TERM"), std::getenv("TERMINOLOGY"), std::getenv("STY"));
+        console->LearnErase();
         InstallRestoreHandlers(*console->terminal);
         const WindowSize size = console->terminal->Size();
         console->text.Resize(size.columns, size.rows);
@@ -175,6 +180,7 @@ HDC GetDC(HWND hWnd) {
         hWnd->caps =
             ThroughMultiplexer(hWnd->caps, [] { return AskTmux(kTmuxClientFormat, kTmuxTimeout); });
     }
+    hWnd->LearnErase(); // tmux tells itself only in its answers
     // The cell's size as it is now: a text area in pixels holds as many cells as the window has
     // now, not after the window's size changed.
     const CellSize cell = CellSizeOf(hWnd->caps, terminal.Size());

@@ -1,5 +1,6 @@
 #include "Multiplexer.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "CellPicture.h"
@@ -87,5 +88,18 @@ PictureRules PictureRulesFor(const TerminalCaps& caps) {
     rules.drawingFrames = 3;
     rules.groundFrame = false;
     rules.resizeDropsPicture = true;
+    rules.wholeSixelRows = true;
     return rules;
+}
+
+int SideInWholeSixelRows(int side, int cellHeight) {
+    constexpr int kSixelRow = 6;
+    const auto whole = [cellHeight](int s) {
+        const int rows = (s + cellHeight - 1) / cellHeight;
+        return s % kSixelRow == 0 && rows * cellHeight % kSixelRow == 0;
+    };
+    while (side > 0 && !whole(side)) {
+        --side;
+    }
+    return std::max(side, 0);
 }

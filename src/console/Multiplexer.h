@@ -43,14 +43,21 @@ struct PictureRules {
     int drawingFrames = -1;                      // at most that many while drawing; -1 any
     bool groundFrame = true;                     // the black ground sent when cleared
     bool resizeDropsPicture = false; // any change of the window size takes the picture away
+    bool wholeSixelRows = false;     // the side as SideInWholeSixelRows gives it
 };
 
 // Directly on a terminal: the picture at the top-left, text cells left out, changed cells about
 // 30 times a second; braille cells so everywhere, as tmux keeps text like any other. Sixel
 // through tmux, which keeps whole images only while nothing touches them: below the rows the run
 // writes its text to, so none is written over it; the whole picture each time, so the newest
-// covers the ones before; a few while drawing and the last one, well under tmux's 10; and again
-// after any resize, which drops it.
+// covers the ones before; a few while drawing and the last one, well under tmux's 10; again
+// after any resize, which drops it; and of a side tmux passes on unchanged.
 PictureRules PictureRulesFor(const TerminalCaps& caps);
+
+// The largest side up to `side` that tmux passes on pixel for pixel, cells `cellHeight` pixels
+// high; 0 where none is. tmux encodes every image again for its client, scaled from the rows of
+// cells it covers to as many whole sixel rows (six pixels) as those rows hold: the rows of cells
+// must hold whole sixel rows, and so must the picture.
+int SideInWholeSixelRows(int side, int cellHeight);
 
 #endif

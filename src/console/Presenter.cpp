@@ -72,7 +72,8 @@ int Presenter::SideNow(CellSize& cell) const {
     cell = CellSizeOf(caps_, size);
     size.rows -= rules_.topRow;
     // A terminal that does not tell its size gets the picture as drawn.
-    return size.columns > 0 ? FittedSide(size, cell) : PixelSurface::kWidth;
+    const int side = size.columns > 0 ? FittedSide(size, cell) : PixelSurface::kWidth;
+    return rules_.wholeSixelRows && cell.Known() ? SideInWholeSixelRows(side, cell.height) : side;
 }
 
 const PixelSurface& Presenter::Picture() {

@@ -35,7 +35,7 @@ PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size);
 // restored; the cells the program's text stands in are left to the text. Sixel frames carry the
 // changed cells; kitty frames the whole picture, each replacing the last; text-cell frames the
 // cells that changed, below the rows the run writes its text to. A multiplexer's rules may move
-// the sixel picture down and make its frames whole and few.
+// the sixel picture down, make its frames whole and few, and make its side smaller.
 class Presenter {
   public:
     using Output = std::function<void(std::string_view)>;

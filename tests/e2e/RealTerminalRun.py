@@ -422,6 +422,7 @@ class TerminalRun:
     # The window is checked black beside and below the picture (where the text area's place on
     # screen is known to the pixel).
     ground_checked = False
+    picture_row = 0  # the picture's first row of cells
 
     def __init__(self, checks, processes, out, private, env):
         self.checks = checks
@@ -519,17 +520,19 @@ class TerminalRun:
         return compare_picture(shot, self.origin(), expected, self.cell, covered)
 
     def outside_picture(self, shot, side, covered):
-        """Pixels of the text area's whole cells beside and below the side x side picture, and
-        outside the text cells in covered, that are not black: (x, y, on screen, 0)."""
+        """Pixels of the text area's whole cells above, beside and below the side x side picture,
+        and outside the text cells in covered, that are not black: (x, y, on screen, 0)."""
         x0, y0, width, height = self.text_area()
         cw, ch = self.cell
         columns, rows = width // cw, height // ch
+        top = self.picture_row * ch
         screen_width, screen_height, rgb = shot
         black = bytes(3 * cw)
         stray = []
         for row in range(rows):
             for col in range(columns):
-                if (row, col) in covered or ((col + 1) * cw <= side and (row + 1) * ch <= side):
+                inside = (col + 1) * cw <= side and top <= row * ch and (row + 1) * ch <= top + side
+                if (row, col) in covered or inside:
                     continue
                 for y in range(row * ch, (row + 1) * ch):
                     start = 3 * ((y0 + y) * screen_width + x0 + col * cw)
@@ -537,7 +540,7 @@ class TerminalRun:
                         continue
                     for x in range(col * cw, (col + 1) * cw):
                         on_screen = pixel(shot, x0 + x, y0 + y)
-                        if on_screen != 0 and (x >= side or y >= side):
+                        if on_screen != 0 and (x >= side or y < top or y >= top + side):
                             stray.append((x, y, on_screen, 0))
         return stray
 

@@ -10,8 +10,11 @@ ships it does not, and the picture comes as braille text cells. tmux 3.3a (Debia
 installed here) has no sixel: braille too. After the run nothing of tmux's stand-ins for images
 ("SIXEL IMAGE (WxH)" and rows of '+') may be on screen.
 
-tmux runs with its status line off, so its pane is the whole window, and with the pane's title as
-the window's title, so the title checks read what the program sets."""
+tmux runs with the pane's title as the window's title, so the title checks read what the program
+sets. In xterm -ti vt340 it keeps its status line at the bottom, as it starts by default: its pane
+then ends above the window's last row, and tmux passes an erase in a colour there on as a rectangle
+fill (DECFRA), which xterm as a VT340 ignores. The pane is black beside and below the picture all
+the same. Elsewhere the status line is off, so the pane is the whole window."""
 
 import argparse
 import os
@@ -26,8 +29,7 @@ import RealTerminalRun as base
 TEXT_ROWS = 5
 ROOT_TIMEOUT = 900
 LOADER = "lib64/ld-linux-x86-64.so.2"  # the root's own, which runs its tmux here
-TMUX_CONFIG = """set -g status off
-set -g set-titles on
+TMUX_CONFIG = """set -g set-titles on
 set -g set-titles-string '#T'
 """
 
@@ -66,7 +68,7 @@ class TmuxRun(base.XtermRun):
     gives_size_back = False
     keeps_window = True
     resizable = False
-    ground_checked = False  # tmux's status line lies below the picture
+    status_line = False  # tmux's status line in the window's last row
 
     def tmux_wrapper(self, bin_dir):
         """Makes bin_dir/tmux start the tmux under test, if it is not the installed one."""
@@ -85,7 +87,8 @@ class TmuxRun(base.XtermRun):
             raise RuntimeError("%s is %r, not %r" % (tmux, found, self.version))
         config = os.path.join(self.private, "tmux.conf")
         with open(config, "w") as f:
-            f.write(TMUX_CONFIG)
+            f.write(TMUX_CONFIG + ("" if self.status_line else "set -g status off\n"))
+        self.tmux = tmux
         self.socket = os.path.join(self.private, "tmux.socket")
         super().start([tmux, "-u", "-S", self.socket, "-f", config, "new-session", "-c", self.out,
                        " ".join(shlex.quote(word) for word in command)])
@@ -97,6 +100,26 @@ class TmuxRun(base.XtermRun):
         with open(server, "w") as f:
             f.write(pid or "")
         self.processes.expect_pid_file(server, "tmux: server")
+
+    def text_area(self):
+        """The pane's part of xterm's text area: all of it above tmux's status line."""
+        area = super().text_area()
+        if area is None or not self.status_line:
+            return area
+        heights = base.tool(self.env, self.tmux, "-S", self.socket, "display-message", "-p",
+                            "#{client_height} #{pane_height}").split()
+        if len(heights) != 2:
+            return None
+        client, pane = (int(v) for v in heights)
+        x, y, width, height = area
+        return x, y, width, height // client * pane
+
+    def screen_text(self):
+        """The pane's lines: tmux's status line left off."""
+        lines = super().screen_text()
+        if lines is None or not self.status_line:
+            return lines
+        return lines[:self.text_area()[3] // self.cell[1]]
 
     def cells(self):
         area = self.text_area()
@@ -153,11 +176,20 @@ class Tmux35SixelRun(Tmux35):
     """tmux 3.5a in xterm -ti vt340: the picture in sixel below the text rows."""
 
     name = "tmux35-xterm-vt340"
+    status_line = True
+    ground_checked = True
+    picture_row = TEXT_ROWS
 
     def picture_size(self):
+        """A side tmux passes on unscaled: it encodes every image again for xterm, scaled from the
+        rows of cells it covers to the whole sixel rows (six pixels) those hold, so the picture
+        and its rows of cells must be whole sixel rows."""
         columns, rows = self.cells()
-        return min(base.PICTURE_WIDTH, columns * self.cell[0],
-                   (rows - TEXT_ROWS - 1) * self.cell[1])
+        height = self.cell[1]
+        side = min(base.PICTURE_WIDTH, columns * self.cell[0], (rows - TEXT_ROWS - 1) * height)
+        while side > 0 and (side % 6 or (side + height - 1) // height * height % 6):
+            side -= 1
+        return side
 
     def picture_wrong(self, shot, expected, covered):
         # The picture starts below the text rows, so every one of its pixels is compared.
@@ -167,7 +199,7 @@ class Tmux35SixelRun(Tmux35):
 
     def while_waiting(self, expected_tool):
         """tmux drops its images on any resize of the pane, also where the picture keeps its
-        side: made 20 columns wider, the window shows the same picture again."""
+        side: made 20 columns wider, the window shows the same picture again, on black."""
         columns, rows = self.cells()
         side = self.picture_size()
         width, height = self.window_geometry()[2:]
@@ -180,22 +212,8 @@ class Tmux35SixelRun(Tmux35):
             return
         self.checks.expect(self.picture_size() == side, "%s: the picture keeps its side %d" %
                            (self.name, side))
-        path = os.path.join(self.out, "expected.ppm")
-        subprocess.run([expected_tool, path] + ([str(side)] if side < base.PICTURE_WIDTH else []),
-                       check=True, timeout=base.TOOL_TIMEOUT)
-        expected = base.read_ppm(path)
-        wrong = []
-
-        def picture_back():
-            nonlocal wrong
-            shot = base.screenshot(self.env, os.path.join(self.out, "resized.ppm"))
-            wrong = self.picture_wrong(shot, expected, set()) if shot else [(0, 0, None, None)]
-            return not wrong
-
-        self.checks.expect(base.wait_for(picture_back, base.STEP_TIMEOUT, interval=0.5),
-                           "%s: after the resize the picture is back: %s" %
-                           (self.name, base.describe_wrong(wrong)))
-        self.save_window(os.path.join(self.out, self.name + "-resized.png"))
+        base.judge_screen(self, self.checks, self.env,
+                          argparse.Namespace(expected_picture=expected_tool), "wider")
 
 
 class BrailleChecks(BraillePicture.BraillePicture):
