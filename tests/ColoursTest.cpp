@@ -29,11 +29,7 @@ TEST(Colours, ThePicturesColoursAreTheCubesExactOnesAndTheTextsGreyTheNearest) {
     }
 }
 
-TEST(Colours, PaletteOnlyInsideGnuScreen) {
-    EXPECT_EQ(ColourDepthFor(nullptr), ColourDepth::Direct);
-    EXPECT_EQ(ColourDepthFor(""), ColourDepth::Direct);
-    EXPECT_EQ(ColourDepthFor("4242.pts-0.host"), ColourDepth::Palette);
-
+TEST(Colours, EachDepthWritesItsOwnSequences) {
     std::string out;
     AppendForeground(out, 0xFF00FF, ColourDepth::Direct);
     AppendForeground(out, 0xFF00FF, ColourDepth::Palette);

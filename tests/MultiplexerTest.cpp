@@ -81,6 +81,12 @@ TerminalCaps TmuxCaps(bool sixel) {
     return caps;
 }
 
+TerminalProfile TmuxProfile() {
+    TerminalProfile profile;
+    profile.multiplexer = Multiplexer::Tmux;
+    return profile;
+}
+
 TEST(Multiplexer, SixelStaysOnlyWhereTheClientShowsIt) {
     struct Case {
         bool tmuxSixel;
@@ -102,7 +108,6 @@ TEST(Multiplexer, SixelStaysOnlyWhereTheClientShowsIt) {
             return c.client;
         });
         EXPECT_EQ(through.sixel, c.sixel) << c.client.value_or("(none)");
-        EXPECT_FALSE(through.kitty);
         EXPECT_EQ(asked, c.asked ? 1 : 0);
         EXPECT_EQ(through.cellWidth, 6);
         EXPECT_EQ(through.version, "tmux 3.5a");
@@ -110,7 +115,7 @@ TEST(Multiplexer, SixelStaysOnlyWhereTheClientShowsIt) {
 }
 
 TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
-    const PictureRules direct = PictureRulesFor(TerminalCaps{});
+    const PictureRules direct = PictureRulesFor(TerminalProfile{}, TerminalCaps{});
     EXPECT_EQ(direct.topRow, 0);
     EXPECT_FALSE(direct.wholeFrames);
     EXPECT_EQ(direct.drawingFrames, -1);
@@ -120,13 +125,13 @@ TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
 
     TerminalCaps xterm = TmuxCaps(true);
     xterm.version = "XTerm(398)";
-    EXPECT_EQ(PictureRulesFor(xterm).topRow, 0);
-    EXPECT_FALSE(PictureRulesFor(xterm).wholeSixelRows);
+    EXPECT_EQ(PictureRulesFor(TerminalProfile{}, xterm).topRow, 0);
+    EXPECT_FALSE(PictureRulesFor(TerminalProfile{}, xterm).wholeSixelRows);
     // Without sixel the picture is braille text, which tmux keeps like any text.
-    EXPECT_EQ(PictureRulesFor(TmuxCaps(false)).drawingFrames, -1);
-    EXPECT_FALSE(PictureRulesFor(TmuxCaps(false)).wholeSixelRows);
+    EXPECT_EQ(PictureRulesFor(TmuxProfile(), TmuxCaps(false)).drawingFrames, -1);
+    EXPECT_FALSE(PictureRulesFor(TmuxProfile(), TmuxCaps(false)).wholeSixelRows);
 
-    const PictureRules tmux = PictureRulesFor(TmuxCaps(true));
+    const PictureRules tmux = PictureRulesFor(TmuxProfile(), TmuxCaps(true));
     EXPECT_EQ(tmux.topRow, 5);
     EXPECT_TRUE(tmux.wholeFrames);
     EXPECT_FALSE(tmux.groundFrame);

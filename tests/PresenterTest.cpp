@@ -17,6 +17,13 @@ namespace {
 
 constexpr int kCellWidth = 6, kCellHeight = 13;
 
+// The rules the program gives a terminal that answered so.
+PictureRules RulesFor(const TerminalCaps& caps) {
+    TerminalIdentity identity;
+    identity.reported = caps.version;
+    return PictureRulesFor(ProfileOf(identity), caps);
+}
+
 // 6 × 13 pixel cells.
 WindowSize Cells(int columns, int rows) {
     return {columns, rows, columns * kCellWidth, rows * kCellHeight};
@@ -181,7 +188,7 @@ TEST_F(PresenterTest, UnderTmuxTheLastImageIsTheWholePictureBelowTheTextAndTmuxK
     TerminalCaps tmux;
     tmux.answered = tmux.sixel = true;
     tmux.version = "tmux 3.5a";
-    PictureRules rules = PictureRulesFor(tmux);
+    PictureRules rules = RulesFor(tmux);
     rules.frameInterval = std::chrono::milliseconds(1); // many frames due: the cap must hold
     for (const WindowSize size : {Cells(80, 24), Cells(122, 62)}) {
         SCOPED_TRACE(size.columns);
@@ -251,7 +258,7 @@ TEST_F(PresenterTest, UnderTmuxAnyResizeBringsTheWholePictureBackAndNothingElse)
     tmux.answered = tmux.sixel = true;
     tmux.version = "tmux 3.5a";
     size_ = Cells(80, 24);
-    Start(PictureForm::Sixel, tmux, PictureRulesFor(tmux));
+    Start(PictureForm::Sixel, tmux, RulesFor(tmux));
     DrawCross();
     presenter_->Finish();
     Sent();
@@ -305,7 +312,7 @@ TEST_F(PresenterTest, UnderTmuxThePictureIsWholeSixelRowsAndElsewhereAllTheRoom)
             const int top = underTmux ? 5 * cellHeight : 0;
             surface_.Clear();
             size_ = c.size;
-            Start(PictureForm::Sixel, caps, PictureRulesFor(caps));
+            Start(PictureForm::Sixel, caps, RulesFor(caps));
             DrawCross();
             presenter_->Finish();
             const std::string out = Sent();

@@ -30,11 +30,6 @@ void AppendNumber(std::string& out, unsigned value) {
 
 } // namespace
 
-ColourDepth ColourDepthFor(const char* screenSession) {
-    return screenSession != nullptr && *screenSession != '\0' ? ColourDepth::Palette
-                                                              : ColourDepth::Direct;
-}
-
 std::string_view TextColours(ColourDepth depth) {
     return depth == ColourDepth::Palette ? kPaletteTextColours : kTextColours;
 }

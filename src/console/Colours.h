@@ -10,9 +10,6 @@
 // The cube holds the program's colours exactly: black, yellow, magenta and white.
 enum class ColourDepth { Direct, Palette };
 
-// Palette inside GNU screen (`screenSession`: the value of STY, null outside it), else direct.
-ColourDepth ColourDepthFor(const char* screenSession);
-
 // How the program's text looks while it owns the console, as a console window shows it: light
 // grey on black, in colours no theme remaps. The reset goes apart: mlterm ignores 24-bit colours
 // that follow it in the same sequence.

@@ -2,7 +2,7 @@
 #define KURVALINA_CONSOLE_CHOICE_H
 
 #include "Presenter.h"
-#include "TerminalReplies.h"
+#include "TerminalCaps.h"
 #include "WindowSize.h"
 
 // How a Windows console window shows the picture.
@@ -25,8 +25,8 @@ struct ConsoleFacts {
 // elsewhere leaves nothing to go by, so it keeps the Win32 calls.
 ConsolePath ChooseConsolePath(const ConsoleFacts& facts);
 
-// The picture form in a pseudo console: as on any terminal, but without kitty graphics, whose
-// encoder needs libraries the Windows build does without.
+// The picture form in a pseudo console: as on any terminal, with what the profile of a Windows
+// console allows.
 PictureForm ChooseConsolePictureForm(TerminalCaps caps, const WindowSize& size);
 
 #endif

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,11 +9,11 @@
 
 #include "Colours.h"
 #include "DeviceContext.h"
-#include "EraseColour.h"
 #include "Multiplexer.h"
 #include "OutputTap.h"
 #include "SignalHandlers.h"
 #include "Terminal.h"
+#include "TerminalProfile.h"
 #include "TextCells.h"
 #include "TmuxClient.h"
 #include "WindowRepaint.h"
@@ -35,11 +34,11 @@ struct ConsoleWindow {
     std::unique_ptr<Terminal> terminal;
     TextCells text;    // where the program's text stands on the terminal
     TerminalCaps caps; // what the terminal answered when the surface was handed out
-    ColourDepth colours = ColourDepth::Direct;
-    bool eraseKeepsBackground = true; // an erase in black leaves the cells black
-    WindowSize painted;               // the window's size when it was last painted whole
-    WindowClaim claim;                // whether the window's size is still the program's doing
-    DeviceContext* dc = nullptr;      // the surface handed out by GetDC, until ReleaseDC
+    TerminalIdentity identity;
+    TerminalProfile profile;
+    WindowSize painted;          // the window's size when it was last painted whole
+    WindowClaim claim;           // whether the window's size is still the program's doing
+    DeviceContext* dc = nullptr; // the surface handed out by GetDC, until ReleaseDC
     // The picture the window keeps showing after ReleaseDC: shown again when the window's size
     // changes while the program waits for its key.
     std::unique_ptr<DeviceContext> shown;
@@ -51,10 +50,10 @@ struct ConsoleWindow {
         terminal->Write(bytes);
     }
 
-    // How this terminal erases, from its environment and from what it reported of itself.
-    void LearnErase() {
-        eraseKeepsBackground = EraseKeepsBackground(std::getenv("TERM"), std::getenv("TERMINOLOGY"),
-                                                    std::getenv("STY"), caps.version);
+    // What is known of this terminal, from its environment and from what it reported of itself.
+    void LearnProfile() {
+        identity.reported = caps.version;
+        profile = ProfileOf(identity);
     }
 
     void PushTitle() {
@@ -77,8 +76,8 @@ struct ConsoleWindow {
             terminal->NoteWindowTakenByUser();
         }
         text.Resize(painted.columns, painted.rows);
-        Send(RepaintWindow(text, colours, eraseKeepsBackground));
-        terminal->NoteColoursSet(TextColours(colours));
+        Send(RepaintWindow(text, profile.colours, profile.eraseKeepsBackground));
+        terminal->NoteColoursSet(TextColours(profile.colours));
         if (Presenter* presenter = PictureShown()) {
             terminal->TakeOutputLost(); // all of it goes out again anyway
             presenter->Repainted();
@@ -146,8 +145,8 @@ HWND GetConsoleWindow() {
         }
         console = new ConsoleWindow;
         console->terminal = std::move(terminal);
-        console->colours = ColourDepthFor(std::getenv("STY"));
-        console->LearnErase();
+        console->identity = IdentityFromEnvironment();
+        console->LearnProfile();
         InstallRestoreHandlers(*console->terminal);
         const WindowSize size = console->terminal->Size();
         console->text.Resize(size.columns, size.rows);
@@ -176,11 +175,12 @@ HDC GetDC(HWND hWnd) {
     hWnd->PushTitle();
     hWnd->caps =
         terminal.Query(std::string(kWindowQueries).append(kCapabilityQueries), kQueryTimeout);
-    if (TmuxVersion(hWnd->caps.version)) {
+    hWnd->LearnProfile(); // tmux tells itself only in its answers
+    if (hWnd->profile.multiplexer == Multiplexer::Tmux) {
         hWnd->caps =
             ThroughMultiplexer(hWnd->caps, [] { return AskTmux(kTmuxClientFormat, kTmuxTimeout); });
     }
-    hWnd->LearnErase(); // tmux tells itself only in its answers
+    hWnd->caps.kitty = hWnd->caps.kitty && hWnd->profile.kittyGraphics;
     // The cell's size as it is now: a text area in pixels holds as many cells as the window has
     // now, not after the window's size changed.
     const CellSize cell = CellSizeOf(hWnd->caps, terminal.Size());
@@ -192,7 +192,7 @@ HDC GetDC(HWND hWnd) {
         ChoosePictureForm(hWnd->caps, terminal.Size()), hWnd->caps, dc->surface, hWnd->text,
         [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
         [&terminal] { return terminal.Size(); }, [] { std::fflush(stdout); },
-        PictureRulesFor(hWnd->caps), hWnd->colours);
+        PictureRulesFor(hWnd->profile, hWnd->caps), hWnd->profile.colours);
     hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
     hWnd->dc = dc;
@@ -241,13 +241,10 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
         return FALSE;
     }
     // XTWINOPS: move the window, then size its text area. In cells where their size is known:
-    // some terminals (VTE) swap width and height of a size in pixels. Konsole takes a size in
-    // cells for its screen but keeps its window, so the top of the screen, picture and all, ends
-    // up out of view: it is asked in pixels, which it ignores.
+    // some terminals (VTE) swap width and height of a size in pixels.
     Terminal& terminal = *hWnd->terminal;
     const WindowFound found = FindWindow(hWnd->caps, terminal.Size());
-    const WindowRequest plan =
-        PlanWindow(found, x, y, width, height, std::getenv("KONSOLE_VERSION") != nullptr);
+    const WindowRequest plan = PlanWindow(found, x, y, width, height, hWnd->profile.windowInPixels);
     hWnd->Send(plan.request);
     if (!plan.giveBack.empty()) {
         terminal.NoteWindowChanged(plan.request, plan.giveBack);

@@ -68,7 +68,6 @@ bool ClientShowsSixel(std::string_view expanded) {
 
 TerminalCaps ThroughMultiplexer(TerminalCaps caps,
                                 const std::function<std::optional<std::string>()>& askClient) {
-    caps.kitty = false;
     if (caps.sixel) {
         const std::optional<std::string> client = askClient();
         caps.sixel = client && ClientShowsSixel(*client);
@@ -76,9 +75,9 @@ TerminalCaps ThroughMultiplexer(TerminalCaps caps,
     return caps;
 }
 
-PictureRules PictureRulesFor(const TerminalCaps& caps) {
+PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps& caps) {
     // Braille cells are text: tmux keeps them as any other.
-    if (!TmuxVersion(caps.version) || !caps.sixel) {
+    if (profile.multiplexer != Multiplexer::Tmux || !caps.sixel) {
         return {};
     }
     PictureRules rules;

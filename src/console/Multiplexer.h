@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "TerminalReplies.h"
+#include "TerminalCaps.h"
+#include "TerminalProfile.h"
 
 // tmux between the program and the terminal the user sees. It answers the queries itself: its
 // attributes list sixel where it was built with it (3.4 and later), whatever the terminal it runs
@@ -31,7 +32,7 @@ bool ClientShowsSixel(std::string_view expanded);
 
 // What the terminal can show: where tmux answered, sixel only where it passes images on to a
 // terminal that shows them, which `askClient` (kTmuxClientFormat expanded, or nullopt when tmux
-// could not be asked) tells. Kitty graphics never pass tmux. Called only for tmux.
+// could not be asked) tells. Called only for tmux.
 TerminalCaps ThroughMultiplexer(TerminalCaps caps,
                                 const std::function<std::optional<std::string>()>& askClient);
 
@@ -52,7 +53,7 @@ struct PictureRules {
 // writes its text to, so none is written over it; the whole picture each time, so the newest
 // covers the ones before; a few while drawing and the last one, well under tmux's 10; again
 // after any resize, which drops it; and of a side tmux passes on unchanged.
-PictureRules PictureRulesFor(const TerminalCaps& caps);
+PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps& caps);
 
 // The largest side up to `side` that tmux passes on pixel for pixel, cells `cellHeight` pixels
 // high; 0 where none is. tmux encodes every image again for its client, scaled from the rows of

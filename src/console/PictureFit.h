@@ -3,7 +3,7 @@
 
 #include "PixelSurface.h"
 #include "WindowSize.h"
-#include "TerminalReplies.h"
+#include "TerminalCaps.h"
 
 struct CellSize {
     int width = 0, height = 0; // pixels; 0 when unknown

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TerminalCaps.h"
+
 // Asked in one write: the kitty graphics query, the cell size and the text area in pixels, the
 // terminal's name and version, and the primary device attributes last. Every terminal answers the
 // last one, so its answer ends the wait.
@@ -13,28 +15,6 @@ inline constexpr std::string_view kCapabilityQueries =
 // Where the window can be asked for a size, asked in the same write before those: the text area
 // in cells, the window's place, and the screen in pixels and in cells.
 inline constexpr std::string_view kWindowQueries = "\033[18t\033[13t\033[15t\033[19t";
-
-// What the terminal told us about itself. Sizes are 0 where it said nothing.
-struct TerminalCaps {
-    bool answered = false; // the primary device attributes arrived
-    bool sixel = false;    // attribute 4 in that answer
-    bool kitty = false;    // the kitty graphics query was answered OK
-    int cellWidth = 0;     // from CSI 6;height;width t
-    int cellHeight = 0;
-    int areaWidth = 0; // text area in pixels, from CSI 4;height;width t
-    int areaHeight = 0;
-    int areaColumns = 0; // text area in cells, from CSI 8;rows;columns t
-    int areaRows = 0;
-    int windowX = -1; // the window's top-left corner on the screen, from CSI 3;x;y t
-    int windowY = -1;
-    int screenWidth = 0; // the screen in pixels, from CSI 5;height;width t
-    int screenHeight = 0;
-    int screenColumns = 0; // the screen in cells, from CSI 9;rows;columns t
-    int screenRows = 0;
-    // Name and version as the terminal reports them (XTVERSION), e.g. "tmux 3.5a"; empty when
-    // it said nothing.
-    std::string version{};
-};
 
 // Splits the bytes read from a terminal into its replies and the user's keys. Pure: no I/O, and
 // input may arrive in pieces of any size, so replies split across reads, mixed with keys, late,

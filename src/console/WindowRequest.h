@@ -4,7 +4,7 @@
 #include <string>
 
 #include "PictureFit.h"
-#include "TerminalReplies.h"
+#include "TerminalCaps.h"
 #include "WindowSize.h"
 
 // What the window was like before the program changed it, as far as the terminal told.

@@ -1,0 +1,92 @@
+#include "TerminalProfile.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "Multiplexer.h"
+
+namespace {
+
+// One measured quirk: which terminal, in which versions it was measured, what it changes in the
+// profile and why.
+struct TerminalQuirk {
+    const char* terminal;
+    const char* measured;
+    bool (*matches)(const TerminalIdentity&);
+    void (*apply)(TerminalProfile&);
+    const char* reason;
+};
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A tmux that reports itself, whatever TERM it was given: users set TERM to their terminal's
+// name inside tmux too.
+bool IsTmux(const TerminalIdentity& id) {
+    return TmuxVersion(id.reported).has_value();
+}
+
+// Debian's terminfo is no guide here: it gives urxvt and terminology `bce`, which they do not
+// honour, and denies it to tmux and GNU screen. The rows are measured.
+const std::array kQuirks = {
+    TerminalQuirk{
+        "GNU screen", "4.09", [](const TerminalIdentity& id) { return id.screenSession; },
+        [](TerminalProfile& p) {
+            p.colours = ColourDepth::Palette;
+            p.eraseKeepsBackground = false;
+        },
+        "drops 24-bit colours and shows the text in its default colours; erases to its default "
+        "background unless told otherwise"},
+    TerminalQuirk{"urxvt", "9.30",
+                  [](const TerminalIdentity& id) { return id.term.starts_with("rxvt"); },
+                  [](TerminalProfile& p) { p.eraseKeepsBackground = false; },
+                  "erases to its own background (white by default), not the current one"},
+    TerminalQuirk{"terminology", "1.13", [](const TerminalIdentity& id) { return id.terminology; },
+                  [](TerminalProfile& p) { p.eraseKeepsBackground = false; },
+                  "erases to its own background (#202020), not the current one"},
+    TerminalQuirk{
+        "tmux", "3.3a, 3.5a", IsTmux,
+        [](TerminalProfile& p) {
+            p.multiplexer = Multiplexer::Tmux;
+            p.eraseKeepsBackground = false;
+            p.kittyGraphics = false;
+        },
+        "passes an erase in a colour on as a rectangle fill (DECFRA) to a terminal that reports "
+        "one, and xterm as a VT340 reports it and ignores it; kitty graphics never pass it"},
+    TerminalQuirk{
+        "Konsole", "22.12, 25.04", [](const TerminalIdentity& id) { return id.konsole; },
+        [](TerminalProfile& p) { p.windowInPixels = true; },
+        "takes a size in cells for its screen but keeps its window, so the top of the screen, "
+        "picture and all, ends up out of view; a size in pixels it ignores"},
+    TerminalQuirk{
+        "Windows console", "Windows Terminal 1.22, Wine 8.0",
+        [](const TerminalIdentity& id) { return id.windowsConsole; },
+        [](TerminalProfile& p) { p.kittyGraphics = false; },
+        "no stable host shows kitty graphics, and the kitty encoder needs libraries the Windows "
+        "build does without"},
+};
+
+} // namespace
+
+TerminalIdentity IdentityFromEnvironment() {
+    TerminalIdentity id;
+    if (const char* term = std::getenv("TERM")) {
+        id.term = term;
+    }
+    id.terminology = Set("TERMINOLOGY");
+    id.screenSession = Set("STY");
+    id.konsole = Set("KONSOLE_VERSION");
+    return id;
+}
+
+TerminalProfile ProfileOf(const TerminalIdentity& identity) {
+    TerminalProfile profile;
+    for (const TerminalQuirk& quirk : kQuirks) {
+        if (quirk.matches(identity)) {
+            quirk.apply(profile);
+        }
+    }
+    return profile;
+}

@@ -1,0 +1,44 @@
+#ifndef KURVALINA_TERMINAL_PROFILE_H
+#define KURVALINA_TERMINAL_PROFILE_H
+
+#include <string>
+
+#include "Colours.h"
+
+// What tells one terminal from another: the environment it gives the program, and the name and
+// version it reports of itself (XTVERSION).
+struct TerminalIdentity {
+    std::string term;            // TERM
+    bool terminology = false;    // TERMINOLOGY set
+    bool screenSession = false;  // STY set: inside GNU screen
+    bool konsole = false;        // KONSOLE_VERSION set
+    bool windowsConsole = false; // a Windows console, whatever hosts it
+    std::string reported;        // XTVERSION's answer, e.g. "tmux 3.5a"; empty until asked
+};
+
+// The terminal's identity as far as the environment tells it: the one place it is read.
+TerminalIdentity IdentityFromEnvironment();
+
+// What sits between the program and the terminal the user sees.
+enum class Multiplexer { None, Tmux };
+
+// What the program does differently for the terminal it runs in. Everything the terminal can
+// answer for itself (pixel sizes, sixel, kitty graphics) it is asked; these are what it cannot
+// be asked, measured in the terminals named in the table below.
+struct TerminalProfile {
+    // 24-bit colours reach the screen.
+    ColourDepth colours = ColourDepth::Direct;
+    // An erase (ED, EL) leaves the cells in the current background colour, so the black ground
+    // needs no more than an erase in black; where not, every cell is written.
+    bool eraseKeepsBackground = true;
+    // The window's size is asked in pixels (CSI 4 t), not in cells (CSI 8 t).
+    bool windowInPixels = false;
+    Multiplexer multiplexer = Multiplexer::None;
+    // Kitty graphics may be used where the terminal answers the kitty query.
+    bool kittyGraphics = true;
+};
+
+// The profile of the terminal with this identity: the defaults, with every matching row applied.
+TerminalProfile ProfileOf(const TerminalIdentity& identity);
+
+#endif

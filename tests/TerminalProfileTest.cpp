@@ -1,0 +1,132 @@
+// What the program does differently per terminal, told from the environment and from the name and
+// version the terminal reports: one row per terminal as people run it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "TerminalProfile.h"
+
+namespace {
+
+struct ProfileCase {
+    const char* what;
+    TerminalIdentity identity;
+    TerminalProfile profile;
+};
+
+TerminalIdentity Term(const char* term, const char* reported = "") {
+    TerminalIdentity id;
+    id.term = term;
+    id.reported = reported;
+    return id;
+}
+
+TerminalIdentity With(TerminalIdentity id, bool TerminalIdentity::*flag) {
+    id.*flag = true;
+    return id;
+}
+
+TerminalProfile Direct() {
+    return {};
+}
+
+TerminalProfile NoBlackErase() {
+    TerminalProfile p;
+    p.eraseKeepsBackground = false;
+    return p;
+}
+
+TerminalProfile Screen() {
+    TerminalProfile p = NoBlackErase();
+    p.colours = ColourDepth::Palette;
+    return p;
+}
+
+TerminalProfile Tmux() {
+    TerminalProfile p = NoBlackErase();
+    p.multiplexer = Multiplexer::Tmux;
+    p.kittyGraphics = false;
+    return p;
+}
+
+TerminalProfile Konsole() {
+    TerminalProfile p;
+    p.windowInPixels = true;
+    return p;
+}
+
+TerminalProfile WindowsConsole() {
+    TerminalProfile p;
+    p.kittyGraphics = false;
+    return p;
+}
+
+const ProfileCase kCases[] = {
+    {"xterm", Term("xterm", "XTerm(398)"), Direct()},
+    {"VTE, foot, mlterm: nothing reported", Term("xterm-256color"), Direct()},
+    {"kitty", Term("xterm-kitty", "kitty(0.41.1)"), Direct()},
+    {"no TERM at all", Term(""), Direct()},
+    {"urxvt", Term("rxvt-unicode-256color"), NoBlackErase()},
+    {"urxvt, plain", Term("rxvt-unicode"), NoBlackErase()},
+    {"rxvt only at the start", Term("xterm-rxvt"), Direct()},
+    {"terminology", With(Term("xterm-256color"), &TerminalIdentity::terminology), NoBlackErase()},
+    {"GNU screen", With(Term("screen.xterm-256color"), &TerminalIdentity::screenSession), Screen()},
+    {"tmux's TERM before tmux answered", Term("tmux-256color"), Direct()},
+    {"tmux 3.5a", Term("tmux-256color", "tmux 3.5a"), Tmux()},
+    {"tmux 3.3a, TERM as it sets it by default", Term("screen", "tmux 3.3a"), Tmux()},
+    {"a tmux built from git", Term("tmux-256color", "tmux next-3.6"), Tmux()},
+    {"tmux, TERM set to another terminal's", Term("xterm-256color", "tmux 3.4"), Tmux()},
+    {"a name that only starts like tmux's", Term("xterm", "tmuxterm 1.0"), Direct()},
+    {"Konsole", With(Term("xterm-256color"), &TerminalIdentity::konsole), Konsole()},
+    {"Windows Terminal", With(Term(""), &TerminalIdentity::windowsConsole), WindowsConsole()},
+    // GNU screen in urxvt: both rows apply, and they agree on the erase.
+    {"GNU screen in urxvt", With(Term("rxvt-unicode-256color"), &TerminalIdentity::screenSession),
+     Screen()},
+};
+
+TEST(TerminalProfile, EachTerminalGetsItsOwnRowAndNoOther) {
+    for (const ProfileCase& c : kCases) {
+        const TerminalProfile p = ProfileOf(c.identity);
+        EXPECT_EQ(p.colours, c.profile.colours) << c.what;
+        EXPECT_EQ(p.eraseKeepsBackground, c.profile.eraseKeepsBackground) << c.what;
+        EXPECT_EQ(p.windowInPixels, c.profile.windowInPixels) << c.what;
+        EXPECT_EQ(p.multiplexer, c.profile.multiplexer) << c.what;
+        EXPECT_EQ(p.kittyGraphics, c.profile.kittyGraphics) << c.what;
+    }
+}
+
+// The environment as terminals set it: an empty variable is an unset one.
+TEST(TerminalProfile, TheEnvironmentIsReadAsTerminalsSetIt) {
+    const struct {
+        const char* name;
+        bool TerminalIdentity::*flag;
+    } variables[] = {
+        {"TERMINOLOGY", &TerminalIdentity::terminology},
+        {"STY", &TerminalIdentity::screenSession},
+        {"KONSOLE_VERSION", &TerminalIdentity::konsole},
+    };
+    const char* term = std::getenv("TERM");
+    const std::string saved = term != nullptr ? term : "";
+    ::setenv("TERM", "rxvt-unicode-256color", 1);
+    for (const auto& v : variables) {
+        ::unsetenv(v.name);
+        EXPECT_FALSE(IdentityFromEnvironment().*v.flag) << v.name;
+        ::setenv(v.name, "", 1);
+        EXPECT_FALSE(IdentityFromEnvironment().*v.flag) << v.name << " empty";
+        ::setenv(v.name, "4242.pts-0.host", 1);
+        EXPECT_TRUE(IdentityFromEnvironment().*v.flag) << v.name;
+        ::unsetenv(v.name);
+    }
+    const TerminalIdentity id = IdentityFromEnvironment();
+    EXPECT_EQ(id.term, "rxvt-unicode-256color");
+    EXPECT_TRUE(id.reported.empty());
+    EXPECT_FALSE(id.windowsConsole);
+    ::unsetenv("TERM");
+    EXPECT_EQ(IdentityFromEnvironment().term, "");
+    if (term != nullptr) {
+        ::setenv("TERM", saved.c_str(), 1);
+    }
+}
+
+} // namespace
