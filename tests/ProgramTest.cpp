@@ -617,16 +617,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
-// Given back narrower after the key, the window keeps its screen cut at the old edge: a row erased
-// in black to the new edge would be rewrapped onto two by VTE. Past the old width every row is
-// erased in the terminal's own colours before the size is asked back.
-TEST(Program, ARowEndsAtTheOldEdgeBeforeTheWindowIsGivenBackNarrower) {
+// Given back narrower at the end, by the key or by a signal, the window keeps its screen cut at
+// the old edge: a row erased in black to the new edge would be rewrapped onto two by VTE. Past
+// the old width every row is erased in the terminal's own colours before the size is asked back.
+class ProgramNarrowerEnd : public testing::TestWithParam<int> {};
+
+TEST_P(ProgramNarrowerEnd, ARowEndsAtTheOldEdgeBeforeTheWindowIsGivenBack) {
     FakeTerminal terminal;
     terminal.size = {24, 80, 80 * 6, 24 * 13};
     terminal.honoursWindowSize = true;
+    terminal.signalAtPrompt = GetParam();
     FakeTerminal::Result run = terminal.Run(kProgram);
     ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.status, GetParam() == 0 ? 0 : 128 + GetParam());
     const std::size_t prompt = run.screen.find(kPrompt);
     ASSERT_NE(prompt, std::string::npos);
     const std::size_t giveBack = run.screen.find("\033[8;24;80t", prompt);
@@ -640,8 +643,15 @@ TEST(Program, ARowEndsAtTheOldEdgeBeforeTheWindowIsGivenBackNarrower) {
     }
     EXPECT_EQ(screen.RowText(3), kPrompt);
     EXPECT_EQ(screen.At(3, 0).background, 0x000000u) << "the screen inside the old edge kept";
-    EXPECT_EQ(screen.cursor, (CellScreen::Position{4, 0}));
+    if (GetParam() == 0) {
+        EXPECT_EQ(screen.cursor, (CellScreen::Position{4, 0}));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ProgramNarrowerEnd, testing::Values(0, SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Key" : sigabbrev_np(info.param));
+                         });
 
 namespace {
 

@@ -58,6 +58,12 @@ TerminalChanges LongColours() {
     return changes;
 }
 
+TerminalChanges Cut() {
+    TerminalChanges changes = AllChanged("T");
+    changes.windowCut = "\0337\033[0m\033[1;81H\033[K\033[B\033[K\0338";
+    return changes;
+}
+
 const std::string kAllRestored = "\033\\\033[0m\033[?7h\033[?25h\033[23;0t\033[8;24;80t";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,6 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "\033[22;0t\033]2;ab\033\\"},
         TextsCase{"NoRoomForAnyTitle", TitleOnly("abc"), 13, "\033[23;0t", "\033[22;0t"},
         // Window request and give-back too long for the room: left out whole, the rest kept.
+        // The rows cut before the give-back; without room for both, the give-back alone.
+        TextsCase{"CutBeforeTheGiveBack", Cut(), 512,
+                  "\033\\\033[0m\033[?7h\033[?25h\033[23;0t"
+                  "\0337\033[0m\033[1;81H\033[K\033[B\033[K\0338\033[8;24;80t",
+                  "\033[22;0t\033]2;T\033\\\033[0m\033[38;5;250;48;5;16m\033[?25l"
+                  "\033[3;0;0t\033[8;50;200t"},
+        TextsCase{"NoRoomForTheCut", Cut(), 40, kAllRestored,
+                  "\033[22;0t\033[0m\033[38;5;250;48;5;16m\033[?25l"},
         TextsCase{"PartsTooLongLeftOut", LongColours(), 120,
                   "\033\\\033[0m\033[?7h\033[?25h\033[23;0t",
                   "\033[22;0t\033]2;T\033\\\033[?25l\033[3;0;0t\033[8;50;200t"}),

@@ -75,6 +75,11 @@ struct ConsoleWindow {
         if (claim.TakenByUser(painted.columns, painted.rows)) {
             terminal->NoteWindowTakenByUser();
         }
+        // The screen as it stands stays when the window is given back, cut where it narrows.
+        const int givenBack = claim.ColumnsGivenBack();
+        terminal->NoteWindowCut(givenBack > 0 && givenBack < painted.columns
+                                    ? ClearPastColumn(givenBack, painted.rows)
+                                    : "");
         text.Resize(painted.columns, painted.rows);
         Send(RepaintWindow(text, profile.colours, profile.eraseKeepsBackground));
         terminal->NoteColoursSet(TextColours(profile.colours));
@@ -299,14 +304,6 @@ int ConsoleCommand(const char* command) {
         WaitForKey();
         std::fputs("\n", stdout);
         std::fflush(stdout);
-        if (console != nullptr) {
-            // The screen as it stood at the prompt stays, cut where the window narrows.
-            const int columns = console->claim.ColumnsGivenBack();
-            const WindowSize size = console->terminal->Size();
-            if (columns > 0 && columns < size.columns) {
-                console->Send(ClearPastColumn(columns, size.rows));
-            }
-        }
         return 0;
     }
     return -1;

@@ -43,6 +43,9 @@ std::string RestoreText(const TerminalChanges& changes, std::size_t room) {
         AppendWhole(text, "\033[23;0t", room); // back to the title we found
     }
     if (changes.windowChanged) {
+        if (changes.windowCut.size() + changes.windowGiveBack.size() <= room - text.size()) {
+            text += changes.windowCut;
+        }
         AppendWhole(text, changes.windowGiveBack, room);
     }
     return text;

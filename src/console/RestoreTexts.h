@@ -14,6 +14,7 @@ struct TerminalChanges {
     std::string title;   // the text of the title set
     std::string colours; // the sequence that set them
     std::string windowRequest, windowGiveBack;
+    std::string windowCut; // sent before the give-back, only where both fit
 };
 
 // The bytes that give the terminal back as found, in at most `room` bytes. A part that does not

@@ -11,8 +11,9 @@
 // One thread changes it; handlers only read it, or clear it.
 class SignalSafeText {
   public:
-    // Room for the terminal's restore texts and a title of a few hundred bytes.
-    static constexpr std::size_t kCapacity = 512;
+    // Room for the terminal's restore texts: a title of a few hundred bytes, and the rows of a
+    // tall window cut at the width it is given back.
+    static constexpr std::size_t kCapacity = 2048;
 
     // False, and the text left empty, when `text` does not fit: a part of it could cut a
     // sequence in two.

@@ -249,6 +249,11 @@ void Terminal::NoteWindowChanged(std::string_view request, std::string_view give
     UpdateRestoreText();
 }
 
+void Terminal::NoteWindowCut(std::string_view cut) {
+    changes_.windowCut = cut;
+    UpdateRestoreText();
+}
+
 void Terminal::NoteWindowTakenByUser() {
     changes_.windowChanged = false;
     UpdateRestoreText();

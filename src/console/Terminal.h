@@ -67,6 +67,8 @@ class Terminal : private TerminalDevice {
     void NoteWindowChanged(std::string_view request, std::string_view giveBack);
     // The user gave the window a size of their own: it is neither asked back nor asked again.
     void NoteWindowTakenByUser();
+    // Sent before the size is given back (empty: nothing): readies the screen for it.
+    void NoteWindowCut(std::string_view cut);
     bool TitlePushed() const { return changes_.titlePushed; }
     // Gives the terminal back while the program is stopped (Ctrl-Z), and takes it again when it
     // is continued in the foreground: input mode, cursor, colours, title and window size. Safe to

@@ -41,9 +41,11 @@ std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKe
 
 std::string ClearPastColumn(int columns, int rows) {
     std::string out = "\0337\033[0m";
-    for (int row = 0; row < rows; ++row) {
-        AppendCursorTo(out, row, columns);
-        out += "\033[K";
+    AppendCursorTo(out, 0, columns);
+    out += "\033[K";
+    // Down a row keeps the column: a few bytes a row, so this fits the text a signal sends.
+    for (int row = 1; row < rows; ++row) {
+        out += "\033[B\033[K";
     }
     out += "\0338";
     return out;
