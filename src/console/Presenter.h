@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,15 +12,13 @@
 #include "Colours.h"
 #include "KittyEncoder.h"
 #include "Multiplexer.h"
+#include "PictureCanvas.h"
 #include "PictureFit.h"
 #include "PixelSurface.h"
 #include "SixelEncoder.h"
 #include "WindowSize.h"
 #include "TerminalReplies.h"
 #include "TextCells.h"
-
-// How the picture reaches the terminal.
-enum class PictureForm { Kitty, Sixel, Cells };
 
 // The picture form for a terminal, from what it answered: kitty graphics where it answered the
 // kitty query, sixel where its attributes list 4, text cells otherwise. Both pixel forms need a
@@ -69,42 +68,22 @@ class Presenter {
     const std::string& LastFrame() const { return frame_; }
 
   private:
-    // The side of the picture the window shows now, and the size of its cells.
-    int SideNow(CellSize& cell) const;
-    // The picture as the window shows it now (side_ > 0): the surface, or the surface fitted to
-    // the window.
-    const PixelSurface& Picture();
+    // The window now, and the side of the picture fitted to it.
+    PictureRoom RoomNow() const;
     void SendFrame(bool whole);
-    void AppendSixel(const PixelSurface& picture, PixelRect area);
-    // Black over what is left on screen of a larger picture shown before the window shrank.
-    void AppendStaleGround();
-    void AppendKitty(const PixelSurface& picture);
     void Send();
-    // Where the text-cell picture goes in the window as it is now.
-    CellPicture::Layout LayoutNow() const;
 
     PictureForm form_;
     TerminalCaps caps_;
     PictureRules rules_;
     PixelSurface& surface_;
-    const TextCells& text_;
     Output output_;
     SizeSource size_;
     TextSync sync_;
     FramePacer pacer_;
-    SixelEncoder sixel_;
-    KittyEncoder kitty_;
-    CellPicture cells_;
-    // Sized when first needed: most runs need neither, and fresh memory costs time at start.
+    std::unique_ptr<PictureCanvas> canvas_;
+    // Sized when first needed: most runs need none, and fresh memory costs time at start.
     PixelSurface fitted_{0, 0};
-    PixelSurface blank_{0, 0}; // black, for AppendStaleGround
-    CellSize cell_;
-    int side_ = 0;                // of the picture as last fitted
-    int shownSide_ = -1;          // of the picture on screen; -1 before the first frame
-    WindowSize shownSize_;        // the window's size when it was sent
-    std::uint64_t shownText_ = 0; // TextCells::Version() at the last kitty frame
-    CellPicture::Layout shownLayout_;
-    bool deleteImages_ = false; // the next frame deletes the images left on screen first
     std::string frame_;
     std::uint64_t frames_ = 0;
     std::uint64_t bytes_ = 0;

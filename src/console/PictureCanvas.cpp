@@ -1,0 +1,26 @@
+#include "PictureCanvas.h"
+
+#include "CellCanvas.h"
+#include "KittyCanvas.h"
+#include "SixelCanvas.h"
+
+const PixelSurface& CanvasFrame::Picture() const {
+    if (room.side >= PixelSurface::kWidth) {
+        return surface;
+    }
+    FitPicture(surface, room.side, fitted);
+    return fitted;
+}
+
+std::unique_ptr<PictureCanvas> CanvasFor(PictureForm form, const TextCells& text,
+                                         const PictureRules& rules, ColourDepth depth) {
+    switch (form) {
+    case PictureForm::Kitty:
+        return std::make_unique<KittyCanvas>(text, rules);
+    case PictureForm::Sixel:
+        return std::make_unique<SixelCanvas>(text, rules);
+    case PictureForm::Cells:
+        break;
+    }
+    return std::make_unique<CellCanvas>(depth);
+}
