@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CellScreen.h"
+#include "KittyEncoder.h"
 #include "KittyScreen.h"
 #include "Presenter.h"
 #include "SixelScreen.h"

@@ -6,18 +6,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "CellPicture.h"
 #include "Colours.h"
-#include "KittyEncoder.h"
 #include "Multiplexer.h"
 #include "PictureCanvas.h"
 #include "PictureFit.h"
 #include "PixelSurface.h"
-#include "SixelEncoder.h"
 #include "WindowSize.h"
-#include "TerminalReplies.h"
+#include "TerminalCaps.h"
 #include "TextCells.h"
 
 // The picture form for a terminal, from what it answered: kitty graphics where it answered the
