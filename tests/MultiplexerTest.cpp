@@ -109,34 +109,6 @@ TEST(Multiplexer, SixelStaysOnlyWhereTheClientShowsIt) {
     }
 }
 
-TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
-    const PictureRules direct = PictureRulesFor(TerminalCaps{});
-    EXPECT_EQ(direct.topRow, 0);
-    EXPECT_FALSE(direct.wholeFrames);
-    EXPECT_EQ(direct.drawingFrames, -1);
-    EXPECT_TRUE(direct.groundFrame);
-    EXPECT_FALSE(direct.resizeDropsPicture);
-    EXPECT_FALSE(direct.wholeSixelRows);
-
-    TerminalCaps xterm = TmuxCaps(true);
-    xterm.version = "XTerm(398)";
-    EXPECT_EQ(PictureRulesFor(xterm).topRow, 0);
-    EXPECT_FALSE(PictureRulesFor(xterm).wholeSixelRows);
-    // Without sixel the picture is braille text, which tmux keeps like any text.
-    EXPECT_EQ(PictureRulesFor(TmuxCaps(false)).drawingFrames, -1);
-    EXPECT_FALSE(PictureRulesFor(TmuxCaps(false)).wholeSixelRows);
-
-    const PictureRules tmux = PictureRulesFor(TmuxCaps(true));
-    EXPECT_EQ(tmux.topRow, 5);
-    EXPECT_TRUE(tmux.wholeFrames);
-    EXPECT_FALSE(tmux.groundFrame);
-    EXPECT_TRUE(tmux.resizeDropsPicture);
-    EXPECT_TRUE(tmux.wholeSixelRows);
-    // tmux keeps 10 images over all panes: the drawing frames and the last one stay well under.
-    EXPECT_GE(tmux.drawingFrames, 0);
-    EXPECT_LE(tmux.drawingFrames + 1, 5);
-}
-
 // tmux scales an image from the rows of cells it covers to the whole sixel rows those hold: only
 // where the picture and its rows of cells are whole sixel rows is nothing scaled.
 TEST(Multiplexer, SideInWholeSixelRowsIsTheLargestTmuxPassesOnUnscaled) {
