@@ -46,9 +46,9 @@ TEST(CellPictureLayout, FitsBelowTheTextAndAboveTheLastRow) {
     }
 }
 
-// The layout as the tests' own plain rule has it, for windows from one cell up to ones with room
-// for more than 700 dots, with the cell's size unknown and known (odd, even, tall, square, and
-// cells whose 700 dots overrun the drawing's 700 pixels: 9 × 19 pixel cells, 350 columns).
+// The layout as the tests' own plain rule has it, for windows from no cells and one cell up to
+// ones where 700 dots set the size, with the cell's size unknown and known (odd, even, tall, flat,
+// square).
 TEST(CellPictureLayout, MatchesTheReferenceForEveryWindow) {
     const CellShape shapes[] = {{0, 0},  {6, 13},  {9, 18}, {9, 19}, {7, 14},
                                 {8, 13}, {12, 12}, {6, 24}, {1, 1},  {11, 3}};
