@@ -8,6 +8,9 @@
 #include "CellPicture.h"
 #include "CellScreen.h"
 #include "Colours.h"
+#include "DeviceContext.h"
+#include "ReferencePicture.h"
+#include "RunPicture.h"
 #include "TextCells.h"
 
 namespace {
@@ -17,6 +20,10 @@ using Layout = CellPicture::Layout;
 struct LayoutCase {
     int columns, rows;
     Layout layout;
+};
+
+struct CellShape {
+    int width, height; // pixels; 0 × 0 where unknown
 };
 
 TEST(CellPictureLayout, FitsBelowTheTextAndAboveTheLastRow) {
@@ -39,31 +46,35 @@ TEST(CellPictureLayout, FitsBelowTheTextAndAboveTheLastRow) {
     }
 }
 
-TEST(CellPictureLayout, IsTheLargestThatFitsForEveryWindow) {
-    for (int columns = 1; columns <= 400; columns += 7) {
-        for (int rows = 1; rows <= 200; rows += 3) {
-            const Layout layout = CellPicture::LayoutFor({columns, rows, 0, 0});
-            const int freeRows = rows - CellPicture::kTextRows - 1;
-            if (freeRows <= 0) {
-                EXPECT_TRUE(layout.Empty()) << columns << " × " << rows;
-                continue;
+// The layout as the tests' own plain rule has it, for windows from no cells and one cell up to
+// ones where 700 dots set the size, with the cell's size unknown and known (odd, even, tall, flat,
+// square).
+TEST(CellPictureLayout, MatchesTheReferenceForEveryWindow) {
+    const CellShape shapes[] = {{0, 0},  {6, 13},  {9, 18}, {9, 19}, {7, 14},
+                                {8, 13}, {12, 12}, {6, 24}, {1, 1},  {11, 3}};
+    for (const CellShape& cell : shapes) {
+        for (int columns = 0; columns <= 420; columns += columns < 12 ? 1 : 17) {
+            for (int rows = 0; rows <= 230; rows += rows < 12 ? 1 : 13) {
+                const Layout layout =
+                    CellPicture::LayoutFor({columns, rows, 0, 0}, {cell.width, cell.height});
+                const ReferenceCellLayout expected =
+                    ReferenceCellLayoutFor(columns, rows, cell.width, cell.height);
+                const bool same = layout.Empty() ? expected.Empty()
+                                                 : layout.top == expected.top && layout.left == 0 &&
+                                                       layout.columns == expected.columns &&
+                                                       layout.rows == expected.rows &&
+                                                       layout.dots == expected.dots &&
+                                                       layout.dotsHigh == expected.dotsHigh;
+                EXPECT_TRUE(same) << columns << " x " << rows << " cells of " << cell.width << " x "
+                                  << cell.height << ": " << layout.top << ", " << layout.columns
+                                  << " x " << layout.rows << ", " << layout.dots << " x "
+                                  << layout.dotsHigh << " dots; expected " << expected.top << ", "
+                                  << expected.columns << " x " << expected.rows << ", "
+                                  << expected.dots << " x " << expected.dotsHigh;
             }
-            EXPECT_EQ(layout.top, CellPicture::kTextRows);
-            EXPECT_LE(layout.left + layout.columns, columns);
-            EXPECT_LE(layout.top + layout.rows, rows - 1) << "the last row stays free";
-            EXPECT_EQ(layout.columns, (layout.dots + 1) / 2);
-            EXPECT_EQ(layout.rows, (layout.dotsHigh + 3) / 4);
-            EXPECT_EQ(layout.dotsHigh, layout.dots) << "a dot counts as square";
-            EXPECT_TRUE(layout.dots == 700 || layout.dots == columns * 2 ||
-                        layout.dots == freeRows * 4)
-                << columns << " × " << rows << " could hold more";
         }
     }
 }
-
-struct CellShape {
-    int width, height; // pixels
-};
 
 // With the cell's size known, the picture is square on screen (within 5 %) and still fits.
 TEST(CellPictureLayout, IsSquareOnScreenWhereTheCellSizeIsKnown) {
@@ -182,6 +193,52 @@ TEST_F(CellPictureOf70Dots, AThinLineSurvivesScalingDown) {
     }
 }
 
+PixelSurface RunDrawing() {
+    DeviceContext dc;
+    DrawRun(dc);
+    return dc.surface;
+}
+
+// Every cell's dots and colour against the tests' own plain braille rule, for the layouts of
+// windows small and large, dots odd and even, wider than high and back, and one dot.
+TEST(CellPictureCells, MatchTheReferenceForEveryLayout) {
+    struct DrawingCase {
+        const char* what;
+        PixelSurface surface;
+    };
+    const DrawingCase drawings[] = {{"the run's picture", RunDrawing()},
+                                    {"scattered pixels", ScatteredDrawing()}};
+    const ReferenceCellLayout layouts[] = {
+        {5, 1, 1, 1, 1},        {5, 1, 1, 2, 4},        {5, 2, 2, 3, 5},
+        {5, 36, 18, 72, 72},    {5, 37, 19, 74, 74},    {5, 30, 19, 60, 73},
+        {5, 18, 36, 36, 143},   {5, 175, 88, 349, 351}, {5, 350, 175, 700, 700},
+        {5, 350, 88, 700, 350},
+    };
+    for (const DrawingCase& drawing : drawings) {
+        for (const ReferenceCellLayout& l : layouts) {
+            SCOPED_TRACE(std::string(drawing.what) + ", " + std::to_string(l.dots) + " x " +
+                         std::to_string(l.dotsHigh) + " dots");
+            std::vector<CellPicture::Cell> cells;
+            std::vector<std::uint32_t> counts;
+            CellPicture::Compute(drawing.surface, {l.top, 0, l.columns, l.rows, l.dots, l.dotsHigh},
+                                 cells, counts);
+            const std::vector<ReferenceCell> expected = ReferenceCells(drawing.surface, l);
+            ASSERT_EQ(cells.size(), expected.size());
+            int wrong = 0;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if ((cells[i].dots != expected[i].dots || cells[i].colour != expected[i].colour) &&
+                    ++wrong <= 3) {
+                    ADD_FAILURE() << "cell " << i / l.columns << ", " << i % l.columns << ": dots "
+                                  << std::hex << int(cells[i].dots) << " in " << cells[i].colour
+                                  << ", expected " << int(expected[i].dots) << " in "
+                                  << expected[i].colour;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 std::size_t CountBraille(const std::string& out) {
     std::size_t n = 0;
     for (std::size_t i = out.find("\xe2"); i != std::string::npos; i = out.find("\xe2", i + 1)) {
@@ -255,11 +312,10 @@ TEST_F(CellPictureOf70Dots, TheScreenAddsUpToThePicture) {
     const CellScreen screen = ReplayCells(out, 40, 24);
     EXPECT_EQ(screen.unknown, std::vector<std::string>{});
     EXPECT_EQ(screen.scrolled, 0);
-    CellPicture::Compute(surface_, layout_, cells_, counts_);
+    const std::vector<ReferenceCell> expected = ReferenceCells(surface_, {5, 35, 18, 70, 70});
     for (int r = 0; r < layout_.rows; ++r) {
         for (int c = 0; c < layout_.columns; ++c) {
-            const CellPicture::Cell& want =
-                cells_[static_cast<std::size_t>(r) * layout_.columns + c];
+            const ReferenceCell& want = expected[static_cast<std::size_t>(r) * layout_.columns + c];
             const CellScreen::Cell& shown = screen.At(layout_.top + r, c);
             ASSERT_EQ(shown.text.size(), 3u);
             const int dots = ((shown.text[1] & 0x03) << 6) | (shown.text[2] & 0x3f);

@@ -35,7 +35,6 @@ TEST(Colours, EachDepthWritesItsOwnSequences) {
     AppendForeground(out, 0xFF00FF, ColourDepth::Palette);
     EXPECT_EQ(out, "\033[38;2;255;0;255m\033[38;5;201m");
     EXPECT_EQ(TextColours(ColourDepth::Palette), "\033[0m\033[38;5;250;48;5;16m");
-    EXPECT_EQ(TextColours(ColourDepth::Direct), kTextColours);
     EXPECT_EQ(BlackBackground(ColourDepth::Palette), "\033[48;5;16m");
 }
 

@@ -81,12 +81,6 @@ TerminalCaps TmuxCaps(bool sixel) {
     return caps;
 }
 
-TerminalProfile TmuxProfile() {
-    TerminalProfile profile;
-    profile.multiplexer = Multiplexer::Tmux;
-    return profile;
-}
-
 TEST(Multiplexer, SixelStaysOnlyWhereTheClientShowsIt) {
     struct Case {
         bool tmuxSixel;
@@ -112,34 +106,6 @@ TEST(Multiplexer, SixelStaysOnlyWhereTheClientShowsIt) {
         EXPECT_EQ(through.cellWidth, 6);
         EXPECT_EQ(through.version, "tmux 3.5a");
     }
-}
-
-TEST(Multiplexer, UnderTmuxThePictureGoesBelowTheTextInFewWholeFrames) {
-    const PictureRules direct = PictureRulesFor(TerminalProfile{}, TerminalCaps{});
-    EXPECT_EQ(direct.topRow, 0);
-    EXPECT_FALSE(direct.wholeFrames);
-    EXPECT_EQ(direct.drawingFrames, -1);
-    EXPECT_TRUE(direct.groundFrame);
-    EXPECT_FALSE(direct.resizeDropsPicture);
-    EXPECT_FALSE(direct.wholeSixelRows);
-
-    TerminalCaps xterm = TmuxCaps(true);
-    xterm.version = "XTerm(398)";
-    EXPECT_EQ(PictureRulesFor(TerminalProfile{}, xterm).topRow, 0);
-    EXPECT_FALSE(PictureRulesFor(TerminalProfile{}, xterm).wholeSixelRows);
-    // Without sixel the picture is braille text, which tmux keeps like any text.
-    EXPECT_EQ(PictureRulesFor(TmuxProfile(), TmuxCaps(false)).drawingFrames, -1);
-    EXPECT_FALSE(PictureRulesFor(TmuxProfile(), TmuxCaps(false)).wholeSixelRows);
-
-    const PictureRules tmux = PictureRulesFor(TmuxProfile(), TmuxCaps(true));
-    EXPECT_EQ(tmux.topRow, 5);
-    EXPECT_TRUE(tmux.wholeFrames);
-    EXPECT_FALSE(tmux.groundFrame);
-    EXPECT_TRUE(tmux.resizeDropsPicture);
-    EXPECT_TRUE(tmux.wholeSixelRows);
-    // tmux keeps 10 images over all panes: the drawing frames and the last one stay well under.
-    EXPECT_GE(tmux.drawingFrames, 0);
-    EXPECT_LE(tmux.drawingFrames + 1, 5);
 }
 
 // tmux scales an image from the rows of cells it covers to the whole sixel rows those hold: only

@@ -5,6 +5,7 @@
 
 #include "DeviceContext.h"
 #include "PictureFit.h"
+#include "ReferencePicture.h"
 #include "RunPicture.h"
 
 namespace {
@@ -140,16 +141,63 @@ TEST(FitPicture, TheColourThatCameIntoUseLastWins) {
     EXPECT_EQ(fitted.IndexAt(3, 3), PixelSurface::kUndrawn);
 }
 
+// The pixels of a fitted picture that differ from the reference's, the first few reported.
+int WrongPixels(const PixelSurface& fitted, const ReferenceImage& expected) {
+    if (fitted.Width() != expected.side || fitted.Height() != expected.side) {
+        ADD_FAILURE() << "fitted to " << fitted.Width() << " x " << fitted.Height() << ", expected "
+                      << expected.side;
+        return -1;
+    }
+    int wrong = 0;
+    for (int y = 0; y < expected.side; ++y) {
+        for (int x = 0; x < expected.side; ++x) {
+            const std::uint8_t index = fitted.IndexAt(x, y);
+            const std::uint32_t bgr = fitted.Palette()[index];
+            const std::uint32_t got =
+                index == PixelSurface::kUndrawn
+                    ? ReferenceImage::kNothing
+                    : ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff);
+            if (got != expected.At(x, y) && ++wrong <= 3) {
+                ADD_FAILURE() << "(" << x << ", " << y << ") is " << std::hex << got
+                              << ", expected " << expected.At(x, y);
+            }
+        }
+    }
+    return wrong;
+}
+
+// Every pixel of the fitted picture, against the tests' own plain scaling, for sides below and
+// above half the drawing, odd and even, and the smallest.
+TEST(FitPicture, MatchesTheReferenceScalingAtEverySide) {
+    struct SourceCase {
+        const char* what;
+        PixelSurface surface;
+    };
+    const SourceCase sources[] = {{"the run's picture", RunSurface()},
+                                  {"scattered pixels", ScatteredDrawing()}};
+    for (const SourceCase& source : sources) {
+        for (const int side :
+             {1, 2, 3, 7, 13, 99, 100, 240, 299, 349, 350, 351, 499, 696, 699, 700}) {
+            SCOPED_TRACE(std::string(source.what) + ", side " + std::to_string(side));
+            PixelSurface fitted;
+            FitPicture(source.surface, side, fitted);
+            EXPECT_EQ(WrongPixels(fitted, ReferenceFit(source.surface, side)), 0);
+        }
+    }
+}
+
+// No side beyond the drawing's: more room gives the picture unscaled, none a single pixel.
 TEST(FitPicture, SidesOutsideOneTo700AreClamped) {
-    PixelSurface source;
-    source.Set(699, 699, 0xFFFFFF);
-    PixelSurface fitted;
-    FitPicture(source, 0, fitted);
-    EXPECT_EQ(fitted.Width(), 1);
-    EXPECT_NE(fitted.IndexAt(0, 0), PixelSurface::kUndrawn);
-    FitPicture(source, 5000, fitted);
-    EXPECT_EQ(fitted.Width(), 700);
-    EXPECT_NE(fitted.IndexAt(699, 699), PixelSurface::kUndrawn);
+    const PixelSurface source = ScatteredDrawing();
+    struct ClampCase {
+        int side, fitted;
+    };
+    for (const ClampCase c : {ClampCase{0, 1}, {-3, 1}, {701, 700}, {5000, 700}}) {
+        SCOPED_TRACE(c.side);
+        PixelSurface fitted;
+        FitPicture(source, c.side, fitted);
+        EXPECT_EQ(WrongPixels(fitted, ReferenceFit(source, c.fitted)), 0);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "FinalPicture.h"
 #include "KittyScreen.h"
 #include "Presenter.h"
+#include "ReferencePicture.h"
 #include "RunPicture.h"
 #include "SixelScreen.h"
 
@@ -190,7 +191,7 @@ TEST_P(PictureForms, TheRightPictureReachesTheTerminalAndOneKeyEndsTheRun) {
     }
     const CellScreen text =
         ReplayCells(out, c.size.ws_col, c.size.ws_row, c.cellWidth, c.cellHeight);
-    const int side = FittedSide({c.size.ws_col, c.size.ws_row, 0, 0}, {c.cellWidth, c.cellHeight});
+    const int side = ReferenceSide(c.size.ws_col, c.size.ws_row, c.cellWidth, c.cellHeight);
     if (c.form == Form::Kitty) {
         const KittyScreen screen = ReplayKitty(out, c.cellWidth, c.cellHeight, 700, 700);
         ASSERT_FALSE(screen.decodeFailed);

@@ -12,6 +12,7 @@
 #include "KittyEncoder.h"
 #include "KittyScreen.h"
 #include "Presenter.h"
+#include "ReferencePicture.h"
 #include "SixelScreen.h"
 
 namespace {
@@ -28,16 +29,6 @@ PictureRules RulesFor(const TerminalCaps& caps) {
 // 6 × 13 pixel cells.
 WindowSize Cells(int columns, int rows) {
     return {columns, rows, columns * kCellWidth, rows * kCellHeight};
-}
-
-// The picture's side under tmux: below the 5 text rows, above the last row, whole sixel rows.
-int TmuxSide(const WindowSize& size) {
-    return SideInWholeSixelRows(
-        FittedSide({size.columns, size.rows - 5, 0, 0}, {kCellWidth, kCellHeight}), kCellHeight);
-}
-
-std::uint32_t Rgb(std::uint32_t bgr) {
-    return ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff);
 }
 
 class PresenterTest : public testing::Test {
@@ -75,12 +66,11 @@ class PresenterTest : public testing::Test {
 
     // The surface as a window with room for `side` pixels shows it, 0xRRGGBB row by row.
     std::vector<std::uint32_t> Expected(int side) {
-        PixelSurface fitted;
-        FitPicture(surface_, side, fitted);
+        const ReferenceImage fitted = ReferenceFit(surface_, side);
         std::vector<std::uint32_t> pixels;
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
-                pixels.push_back(Rgb(fitted.Palette()[fitted.IndexAt(x, y)]));
+                pixels.push_back(fitted.Shown(x, y));
             }
         }
         return pixels;
@@ -133,6 +123,7 @@ TEST_F(PresenterTest, ClearedScreenGetsTheWholeFittedPictureBlackAboveTheLastRow
 TEST_F(PresenterTest, NoSixelImageCoversAWrittenTextCellAndTheRestOfThePictureArrives) {
     for (const WindowSize size : {Cells(80, 24), Cells(122, 57)}) {
         SCOPED_TRACE(size.columns);
+        const int side = ReferenceSide(size.columns, size.rows, kCellWidth, kCellHeight);
         surface_.Clear();
         text_.Clear();
         size_ = size;
@@ -163,7 +154,6 @@ TEST_F(PresenterTest, NoSixelImageCoversAWrittenTextCellAndTheRestOfThePictureAr
         EXPECT_EQ(cells.RowText(2), "Sinus soll nur den Wertebereich zeigen");
 
         // Every pixel outside the text cells shows the picture.
-        const int side = FittedSide(size, {kCellWidth, kCellHeight});
         const std::vector<std::uint32_t> expected = Expected(side);
         const SixelScreen screen = ReplaySixel(out, kCellWidth, kCellHeight, 700, 700);
         ASSERT_FALSE(screen.decodeFailed);
@@ -191,7 +181,13 @@ TEST_F(PresenterTest, UnderTmuxTheLastImageIsTheWholePictureBelowTheTextAndTmuxK
     tmux.version = "tmux 3.5a";
     PictureRules rules = RulesFor(tmux);
     rules.frameInterval = std::chrono::milliseconds(1); // many frames due: the cap must hold
-    for (const WindowSize size : {Cells(80, 24), Cells(122, 62)}) {
+    // Below the 5 text rows and above the last row, whole sixel rows: 18 rows of cells, 234
+    // pixels; where 56 rows would hold more than 700, 54 rows, 696 pixels.
+    struct SizeCase {
+        WindowSize size;
+        int side;
+    };
+    for (const auto& [size, side] : {SizeCase{Cells(80, 24), 234}, SizeCase{Cells(122, 62), 696}}) {
         SCOPED_TRACE(size.columns);
         surface_.Clear();
         text_.Clear();
@@ -218,9 +214,8 @@ TEST_F(PresenterTest, UnderTmuxTheLastImageIsTheWholePictureBelowTheTextAndTmuxK
         const std::string out = Sent();
 
         const CellScreen cells = ReplayCells(out, size.columns, size.rows, kCellWidth, kCellHeight);
-        const int side = TmuxSide(size);
         ASSERT_GE(cells.images.size(), 2u);
-        EXPECT_LE(cells.images.size(), static_cast<std::size_t>(rules.drawingFrames + 1));
+        EXPECT_LE(cells.images.size(), 4u) << "tmux keeps 10 images over all panes";
         for (const CellScreen::Image& image : cells.images) {
             EXPECT_EQ(image.row, 5);
             EXPECT_EQ(image.column, 0);
@@ -266,14 +261,19 @@ TEST_F(PresenterTest, UnderTmuxAnyResizeBringsTheWholePictureBackAndNothingElse)
     presenter_->Refresh();
     EXPECT_EQ(Sent(), "") << "the same size: the picture is still there";
 
-    // Wider (the side is set by the rows), then shorter (a smaller side), then the same again.
-    for (const WindowSize size : {Cells(100, 24), Cells(100, 20)}) {
+    // Wider (the side is set by the rows), then shorter (a smaller side: 14 rows of cells below
+    // the text hold whole sixel rows in 12), then the same again.
+    struct SizeCase {
+        WindowSize size;
+        int side;
+    };
+    for (const auto& [size, side] :
+         {SizeCase{Cells(100, 24), 234}, SizeCase{Cells(100, 20), 156}}) {
         size_ = size;
         presenter_->Refresh();
         const std::string out = Sent();
         const CellScreen cells = ReplayCells(out, size.columns, size.rows, kCellWidth, kCellHeight);
         ASSERT_EQ(cells.images.size(), 1u) << size.columns << "x" << size.rows;
-        const int side = TmuxSide(size);
         EXPECT_EQ(cells.images[0].row, 5);
         EXPECT_EQ(cells.images[0].rows, (side + kCellHeight - 1) / kCellHeight);
         presenter_->Refresh();

@@ -1,5 +1,6 @@
-// Writes what the program shows of the run's picture, made by its own routines, for the
-// end-to-end checks to compare a terminal's screen against:
+// Writes what a terminal should show of the run's picture, drawn by the program's own routines and
+// fitted by the tests' plain reference (never the program's own fitting), for the end-to-end
+// checks to compare a terminal's screen against:
 //   kurvalina_expected_picture OUT.ppm          the drawn 700 × 700 picture, as a binary PPM
 //   kurvalina_expected_picture OUT.ppm SIDE     that picture fitted to SIDE × SIDE pixels
 //   kurvalina_expected_picture --cells COLUMNS ROWS OUT.txt
@@ -12,9 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CellPicture.h"
 #include "DeviceContext.h"
-#include "PictureFit.h"
+#include "ReferencePicture.h"
 #include "RunPicture.h"
 
 namespace {
@@ -39,24 +39,22 @@ bool WriteFile(const char* path, const std::string& bytes) {
     return true;
 }
 
-std::string Ppm(const PixelSurface& picture) {
-    std::string ppm = "P6\n" + std::to_string(picture.Width()) + ' ' +
-                      std::to_string(picture.Height()) + "\n255\n";
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint32_t bgr = picture.Palette()[picture.IndexAt(x, y)];
-            ppm += static_cast<char>(bgr & 0xff);
-            ppm += static_cast<char>((bgr >> 8) & 0xff);
-            ppm += static_cast<char>((bgr >> 16) & 0xff);
+std::string Ppm(const ReferenceImage& picture) {
+    std::string ppm =
+        "P6\n" + std::to_string(picture.side) + ' ' + std::to_string(picture.side) + "\n255\n";
+    for (int y = 0; y < picture.side; ++y) {
+        for (int x = 0; x < picture.side; ++x) {
+            const std::uint32_t rgb = picture.Shown(x, y);
+            ppm += static_cast<char>((rgb >> 16) & 0xff);
+            ppm += static_cast<char>((rgb >> 8) & 0xff);
+            ppm += static_cast<char>(rgb & 0xff);
         }
     }
     return ppm;
 }
 
-std::string CellText(const PixelSurface& picture, const CellPicture::Layout& layout) {
-    std::vector<CellPicture::Cell> cells;
-    std::vector<std::uint32_t> counts;
-    CellPicture::Compute(picture, layout, cells, counts);
+std::string CellText(const PixelSurface& picture, const ReferenceCellLayout& layout) {
+    const std::vector<ReferenceCell> cells = ReferenceCells(picture, layout);
     std::string text = std::to_string(layout.top) + '\n';
     for (int r = 0; r < layout.rows; ++r) {
         for (int c = 0; c < layout.columns; ++c) {
@@ -77,20 +75,19 @@ int main(int argc, char** argv) {
     DrawRun(dc);
     int side = 0, columns = 0, rows = 0;
     if (argc == 2) {
-        return WriteFile(argv[1], Ppm(dc.surface)) ? 0 : 1;
+        return WriteFile(argv[1], Ppm(ReferenceFit(dc.surface, PixelSurface::kWidth))) ? 0 : 1;
     }
     if (argc == 3 && ParseInt(argv[2], 1, PixelSurface::kWidth, side)) {
-        PixelSurface fitted;
-        FitPicture(dc.surface, side, fitted);
-        return WriteFile(argv[1], Ppm(fitted)) ? 0 : 1;
+        return WriteFile(argv[1], Ppm(ReferenceFit(dc.surface, side))) ? 0 : 1;
     }
     // With the cell's size in pixels, the braille picture is square on screen.
-    CellSize cell;
-    if ((argc == 5 || (argc == 7 && ParseInt(argv[5], 1, 1000, cell.width) &&
-                       ParseInt(argv[6], 1, 1000, cell.height))) &&
+    int cellWidth = 0, cellHeight = 0;
+    if ((argc == 5 || (argc == 7 && ParseInt(argv[5], 1, 1000, cellWidth) &&
+                       ParseInt(argv[6], 1, 1000, cellHeight))) &&
         std::string_view(argv[1]) == "--cells" && ParseInt(argv[2], 1, 10000, columns) &&
         ParseInt(argv[3], 1, 10000, rows)) {
-        const CellPicture::Layout layout = CellPicture::LayoutFor({columns, rows, 0, 0}, cell);
+        const ReferenceCellLayout layout =
+            ReferenceCellLayoutFor(columns, rows, cellWidth, cellHeight);
         return WriteFile(argv[4], CellText(dc.surface, layout)) ? 0 : 1;
     }
     std::fprintf(

@@ -3,19 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "DeviceContext.h"
-#include "PictureFit.h"
+#include "ReferencePicture.h"
 #include "RunPicture.h"
 
 std::vector<std::uint32_t> RunPictureAt(int side) {
     DeviceContext dc;
     DrawRun(dc);
-    PixelSurface fitted;
-    FitPicture(dc.surface, side, fitted);
+    const ReferenceImage fitted = ReferenceFit(dc.surface, side);
     std::vector<std::uint32_t> picture;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            const std::uint32_t bgr = fitted.Palette()[fitted.IndexAt(x, y)];
-            picture.push_back(((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff));
+            picture.push_back(fitted.Shown(x, y));
         }
     }
     return picture;

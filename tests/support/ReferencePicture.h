@@ -1,0 +1,71 @@
+#ifndef KURVALINA_TESTS_REFERENCE_PICTURE_H
+#define KURVALINA_TESTS_REFERENCE_PICTURE_H
+
+// What a window should show of the 700 × 700 drawing, worked out here the plainest way from the
+// rules the program promises, so the tests never take the program's own scaling as the truth.
+// Slow and simple on purpose.
+
+#include <cstdint>
+#include <vector>
+
+#include "PixelSurface.h"
+
+// The side of the square pixel picture in a window of columns × rows cells of cellWidth ×
+// cellHeight pixels: all of the room above the last row (writing there could scroll), but no
+// more than the 700 pixels drawn. 0 where the last row is all there is.
+int ReferenceSide(int columns, int rows, int cellWidth, int cellHeight);
+
+// A picture of 0xRRGGBB pixels, row by row.
+struct ReferenceImage {
+    // Where nothing drawn lands; black on the screen.
+    static constexpr std::uint32_t kNothing = 0xFF000000;
+
+    int side = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * side + x]; }
+    // As the screen shows it: black where nothing is drawn.
+    std::uint32_t Shown(int x, int y) const {
+        const std::uint32_t pixel = At(x, y);
+        return pixel == kNothing ? 0x000000u : pixel;
+    }
+};
+
+// The drawing scaled to side × side (1–700; nothing for 0): drawn pixel (x, y) lands on
+// (x · side / 700, y · side / 700), rounded down. Where several drawn pixels land on one, the one
+// whose colour came into use last wins (the drawing's palette lists its colours in the order they
+// came into use): in the run's picture the white curves over the magenta axis over the yellow one.
+ReferenceImage ReferenceFit(const PixelSurface& drawing, int side);
+
+// Where the braille picture goes, in cells, and how many dots it has each way.
+struct ReferenceCellLayout {
+    int top = 0, columns = 0, rows = 0; // at the left edge
+    int dots = 0, dotsHigh = 0;
+    bool Empty() const { return dots == 0; }
+};
+
+// The braille picture in a window of columns × rows cells (80 × 24 where either is unknown, 0):
+// below the five rows the run's text uses, above the last row, as large as fits there and square
+// on the screen (a dot is half a cell wide and a quarter of one high; with the cell's size in
+// pixels unknown, 0, a dot counts as square), but never more than 700 dots either way.
+ReferenceCellLayout ReferenceCellLayoutFor(int columns, int rows, int cellWidth = 0,
+                                           int cellHeight = 0);
+
+// One braille cell: its lit dots as the offset from U+2800, and its colour (0x00BBGGRR, 0 where
+// no dot is lit).
+struct ReferenceCell {
+    std::uint8_t dots = 0;
+    std::uint32_t colour = 0;
+};
+
+// The drawing as cells of 2 × 4 dots, row by row: drawn pixel (x, y) lights dot
+// (x · dots / 700, y · dotsHigh / 700); a cell takes the colour most of the drawn pixels that
+// light its dots have, the one that came into use first on a tie.
+std::vector<ReferenceCell> ReferenceCells(const PixelSurface& drawing,
+                                          const ReferenceCellLayout& layout);
+
+// Pixels of many colours set in no particular order, a colour used again long after it came into
+// use, both far edges drawn: where several land on one, which wins shows, and so does a lost row.
+PixelSurface ScatteredDrawing();
+
+#endif
