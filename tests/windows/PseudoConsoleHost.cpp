@@ -16,7 +16,8 @@
 //     --timeout SECONDS   bound for the whole run; the program is killed after it (default 60)
 //     --size COLSxROWS    the pseudo console's size (default 120x50)
 //     --resize-drawing COLSxROWS
-//                         resize the pseudo console once the first picture frame has come
+//                         resize the pseudo console once the first status line has come, while
+//                         the program draws the curve
 //     --resize-prompt COLSxROWS
 //                         resize it again at the prompt, and send the key only once the program
 //                         has shown the prompt again and then been quiet for a while
@@ -609,9 +610,11 @@ int main(int argc, char** argv) {
     double promptAfter = -1;
     // Where the output at each new size begins; none where there was no resize.
     long long resizedDrawingAt = -1, resizedPromptAt = -1;
+    bool resizedDrawingBeforePrompt = false;
     while (Now() < deadline) {
         if (options.resizeDrawing.X != 0 && resizedDrawingAt < 0 &&
-            OutputHolds(shared, "\x1bP", from)) {
+            OutputHolds(shared, "u16XPos=", from)) {
+            resizedDrawingBeforePrompt = !OutputHolds(shared, options.prompt, from);
             resizedDrawingAt =
                 static_cast<long long>(Resize(console, shared, options.resizeDrawing, deadline));
         }
@@ -699,6 +702,7 @@ int main(int argc, char** argv) {
             std::fprintf(report, "kitty_queries=%d\n", kittyQueries);
             std::fprintf(report, "state_recorded=%d\n", stateBefore && stateAfter);
             std::fprintf(report, "resized_drawing_at=%lld\n", resizedDrawingAt);
+            std::fprintf(report, "resized_drawing_before_prompt=%d\n", resizedDrawingBeforePrompt);
             std::fprintf(report, "resized_prompt_at=%lld\n", resizedPromptAt);
             std::fprintf(report, "answered_resize=%d\n", answeredResize);
             std::fprintf(report, "key_sent_at=%lld\n", keySentAt);

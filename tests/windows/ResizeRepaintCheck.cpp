@@ -1,12 +1,13 @@
 // Judges what the Windows program sent through a pseudo console after its window was resized:
 // the whole window painted again at the new size. From the first whole-screen erase after the
-// resize to the end of the first picture after it, replayed over a screen full of stray text in
-// the terminal's own colours (whatever the terminal kept of the old screen):
+// resize to the end of the picture sent whole after it (where the cursor comes back), replayed
+// over a screen full of stray text in the terminal's own colours (whatever the terminal kept of
+// the old screen):
 //  - every cell is black, and no stray text is left;
 //  - the program's text is back in its rows: at the prompt the last status line, the note and the
 //    prompt with the cursor after it; while drawing, a status line;
-//  - the picture is fitted to the new size at the top left: at the prompt, the run's whole picture
-//    pixel for pixel outside the text cells;
+//  - the picture covers the new size's fitted square at the top left, outside the text cells,
+//    and nothing beyond it: at the prompt, the run's whole picture pixel for pixel;
 //  - no picture sent after the resize reaches beyond the fitted size.
 // Wine's pseudo console renders the program's output again as screen text: what it adds (CR LF at
 // the right edge, cursor hiding, erases to the line's end) is taken out first.
@@ -42,7 +43,7 @@ const std::string kErase = "\033[H\033[2J\033[3J";
 int failures = 0;
 
 void Fail(const std::string& what) {
-    std::cerr << "FAIL: " << what << "\n";
+    std::cerr << "   - " << what << "\n";
     ++failures;
 }
 
@@ -77,9 +78,10 @@ int main(int argc, char** argv) {
         Fail("no whole-window erase after the resize: the window is not painted again");
         return 1;
     }
+    // The picture goes over the text with the cursor saved, and ends with it restored.
     const std::size_t picture = after.find("\033P", repaint);
     const std::size_t pictureEnd =
-        picture == std::string::npos ? std::string::npos : after.find("\033\\", picture);
+        picture == std::string::npos ? std::string::npos : after.find("\0338", picture);
     if (pictureEnd == std::string::npos) {
         Fail("no picture after the whole-window erase");
         return 1;
@@ -129,35 +131,31 @@ int main(int argc, char** argv) {
         Fail("the picture after the erase cannot be decoded");
         return 1;
     }
-    const SixelScreen::Placement& first = pixels.placements.front();
-    if (first.row != 0 || first.column != 0 || first.width != side || first.height != side) {
-        Fail("the picture is " + std::to_string(first.width) + " x " +
-             std::to_string(first.height) + " at cell " + std::to_string(first.row) + ", " +
-             std::to_string(first.column) + "; fitted it is " + std::to_string(side) + " x " +
-             std::to_string(side) + " at 0, 0");
-    }
-    if (atPrompt) {
-        const std::vector<std::uint32_t> expected = RunPictureAt(side);
-        int wrong = 0;
-        for (int y = 0; y < side; ++y) {
-            for (int x = 0; x < side; ++x) {
-                const CellScreen::Position cell{y / kCellHeight, x / kCellWidth};
-                if (screen.At(cell.row, cell.column).written || cell == screen.cursor) {
-                    continue; // the text's
-                }
-                if (pixels.At(x, y) != expected[static_cast<std::size_t>(y) * side + x] &&
-                    ++wrong <= 3) {
-                    std::cerr << "pixel (" << x << ", " << y << ") is " << std::hex
-                              << pixels.At(x, y) << ", expected "
-                              << expected[static_cast<std::size_t>(y) * side + x] << std::dec
-                              << "\n";
-                }
+    const std::vector<std::uint32_t> expected = RunPictureAt(side);
+    int wrong = 0;
+    for (int y = 0; y < 700; ++y) {
+        for (int x = 0; x < 700; ++x) {
+            const CellScreen::Position cell{y / kCellHeight, x / kCellWidth};
+            const bool inText = cell.row < rows && cell.column < columns &&
+                                (screen.At(cell.row, cell.column).written || cell == screen.cursor);
+            const std::uint32_t at = pixels.At(x, y);
+            bool right = at == SixelScreen::kUntouched;
+            if (x < side && y < side && !inText) {
+                // While drawing, the picture so far: any colour, but all of the square.
+                right = atPrompt ? at == expected[static_cast<std::size_t>(y) * side + x]
+                                 : at != SixelScreen::kUntouched;
+            } else if (inText) {
+                right = true; // the text's
+            }
+            if (!right && ++wrong <= 3) {
+                std::cerr << "   pixel (" << x << ", " << y << ") is " << std::hex << at << std::dec
+                          << "\n";
             }
         }
-        if (wrong != 0) {
-            Fail(std::to_string(wrong) + " pixels differ from the run's picture at " +
-                 std::to_string(side) + " x " + std::to_string(side));
-        }
+    }
+    if (wrong != 0) {
+        Fail(std::to_string(wrong) + " pixels wrong for the picture fitted to " +
+             std::to_string(side) + " x " + std::to_string(side));
     }
     // Frames sent later stay inside the fitted picture as well.
     const SixelScreen later = ReplaySixel(after.substr(repaint), kCellWidth, kCellHeight, 700, 700);

@@ -174,6 +174,8 @@ check_repaints() {
         fail "$name: not resized (while drawing at $drawing, at the prompt at $prompt)"
         return
     fi
+    [[ $(value "$name" resized_drawing_before_prompt) == 1 ]] ||
+        fail "$name: the drawing was over before the resize meant for it"
     [[ $(value "$name" answered_resize) == 1 ]] ||
         fail "$name: no output after the resize at the prompt"
     grep -a 'resized to' "$work/$name.trace" | tr -d '\r' | sed 's/^/   /'
