@@ -24,12 +24,16 @@ namespace {
 // tmux answers its clients' commands at once; a busy server may take a little longer.
 constexpr auto kTmuxTimeout = std::chrono::milliseconds(1000);
 
+// Looked up at each use: the tap replaces the stream.
+std::FILE* StandardOutput() {
+    return stdout;
+}
+
 } // namespace
 
 struct ConsoleWindow {
     explicit ConsoleWindow(std::unique_ptr<Terminal> t)
-        : terminal(std::move(t)), vt(
-                                      *terminal, [] { return stdout; }, false) {}
+        : terminal(std::move(t)), vt(*terminal, StandardOutput, false) {}
 
     std::unique_ptr<Terminal> terminal;
     // Its text is noted as it leaves standard output: printf is the C library's own here.

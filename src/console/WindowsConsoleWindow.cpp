@@ -15,6 +15,10 @@ namespace {
 // The console window of a pseudo console: the picture goes out through the console as VT.
 VtConsole* vt = nullptr; // lives until the program ends
 
+std::FILE* StandardOutput() {
+    return stdout;
+}
+
 bool IsVtContext(HDC hDC) {
     return vt != nullptr && vt->Drawing() != nullptr && hDC == reinterpret_cast<HDC>(vt->Drawing());
 }
@@ -53,8 +57,7 @@ HDC ConsoleGetDC(HWND hWnd) {
             device->EnterOutputMode();
             device->EnterInputMode();
             // Text printed goes through ConsolePrintf, which has it noted.
-            vt = new VtConsole(
-                *device, [] { return stdout; }, true);
+            vt = new VtConsole(*device, StandardOutput, true);
             vt->BufferText(); // before anything is printed
         }
     }
