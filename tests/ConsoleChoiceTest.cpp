@@ -1,5 +1,5 @@
-// The Windows console window's choices, made from what the console and its host tell: GDI or a
-// VT picture, and which picture.
+// The Windows console window's choice, made from what the console and its host tell: GDI or a
+// VT picture.
 #include <gtest/gtest.h>
 
 #include "ConsoleChoice.h"
@@ -27,41 +27,6 @@ TEST_P(Paths, FollowTheWindowAndTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Consoles, Paths, testing::ValuesIn(kPaths),
                          [](const testing::TestParamInfo<PathCase>& info) {
-                             return info.param.name;
-                         });
-
-struct FormCase {
-    const char* name;
-    TerminalCaps caps;
-    WindowSize size;
-    PictureForm form;
-};
-
-// answered, sixel, kitty, cell width and height, area width and height.
-const FormCase kForms[] = {
-    {"WindowsTerminal",
-     {true, true, false, 10, 20, 1200, 1000},
-     {120, 50, 0, 0},
-     PictureForm::Sixel},
-    {"SixelWithAreaOnly",
-     {true, true, false, 0, 0, 1200, 1000},
-     {120, 50, 0, 0},
-     PictureForm::Sixel},
-    {"SixelWithoutCellSize", {true, true, false, 0, 0, 0, 0}, {120, 50, 0, 0}, PictureForm::Cells},
-    {"NoSixel", {true, false, false, 10, 20, 0, 0}, {120, 50, 0, 0}, PictureForm::Cells},
-    {"NoAnswer", {}, {120, 50, 0, 0}, PictureForm::Cells},
-    {"KittyAndSixel", {true, true, true, 10, 20, 0, 0}, {120, 50, 0, 0}, PictureForm::Sixel},
-    {"KittyAlone", {true, false, true, 10, 20, 0, 0}, {120, 50, 0, 0}, PictureForm::Cells},
-};
-
-class Forms : public testing::TestWithParam<FormCase> {};
-
-TEST_P(Forms, AsOnOtherTerminalsButNeverKitty) {
-    EXPECT_EQ(ChooseConsolePictureForm(GetParam().caps, GetParam().size), GetParam().form);
-}
-
-INSTANTIATE_TEST_SUITE_P(Hosts, Forms, testing::ValuesIn(kForms),
-                         [](const testing::TestParamInfo<FormCase>& info) {
                              return info.param.name;
                          });
 

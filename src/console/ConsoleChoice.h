@@ -1,10 +1,6 @@
 #ifndef KURVALINA_CONSOLE_CHOICE_H
 #define KURVALINA_CONSOLE_CHOICE_H
 
-#include "Presenter.h"
-#include "TerminalCaps.h"
-#include "WindowSize.h"
-
 // How a Windows console window shows the picture.
 enum class ConsolePath {
     Gdi, // the Win32 calls, into the console window
@@ -24,9 +20,5 @@ struct ConsoleFacts {
 // through the console as VT, the picture goes that way too. A hidden window with standard output
 // elsewhere leaves nothing to go by, so it keeps the Win32 calls.
 ConsolePath ChooseConsolePath(const ConsoleFacts& facts);
-
-// The picture form in a pseudo console: as on any terminal, with what the profile of a Windows
-// console allows.
-PictureForm ChooseConsolePictureForm(TerminalCaps caps, const WindowSize& size);
 
 #endif

@@ -14,78 +14,34 @@
 #include "SignalHandlers.h"
 #include "Terminal.h"
 #include "TerminalProfile.h"
-#include "TextCells.h"
 #include "TmuxClient.h"
-#include "WindowRepaint.h"
+#include "VtConsole.h"
 #include "WindowRequest.h"
 
 namespace {
 
-// Long enough for a terminal over a slow link, or one that has just started (kitty answers its
-// first command after up to 300 ms); short enough to be a small wait when one never answers.
-constexpr auto kQueryTimeout = std::chrono::milliseconds(500);
 // tmux answers its clients' commands at once; a busy server may take a little longer.
 constexpr auto kTmuxTimeout = std::chrono::milliseconds(1000);
-constexpr const char* kPausePrompt = "Press any key to continue . . .";
+
+// Looked up at each use: the tap replaces the stream.
+std::FILE* StandardOutput() {
+    return stdout;
+}
 
 } // namespace
 
 struct ConsoleWindow {
+    explicit ConsoleWindow(std::unique_ptr<Terminal> t)
+        : terminal(std::move(t)), vt(*terminal, IdentityFromEnvironment(), StandardOutput, false) {}
+
     std::unique_ptr<Terminal> terminal;
-    TextCells text;    // where the program's text stands on the terminal
-    TerminalCaps caps; // what the terminal answered when the surface was handed out
-    TerminalIdentity identity;
-    TerminalProfile profile;
-    WindowSize painted;          // the window's size when it was last painted whole
-    WindowClaim claim;           // whether the window's size is still the program's doing
-    DeviceContext* dc = nullptr; // the surface handed out by GetDC, until ReleaseDC
-    // The picture the window keeps showing after ReleaseDC: shown again when the window's size
-    // changes while the program waits for its key.
-    std::unique_ptr<DeviceContext> shown;
-
-    // Text goes through standard output, pictures straight to the terminal: whatever text is
-    // still buffered goes first, so both arrive in the order they were made.
-    void Send(std::string_view bytes) {
-        std::fflush(stdout);
-        terminal->Write(bytes);
-    }
-
-    // What is known of this terminal, from its environment and from what it reported of itself.
-    void LearnProfile() {
-        identity.reported = caps.version;
-        profile = ProfileOf(identity);
-    }
+    // Its text is noted as it leaves standard output: printf is the C library's own here.
+    VtConsole vt;
 
     void PushTitle() {
         if (!terminal->TitlePushed()) {
-            Send("\033[22;0t"); // keep the user's title on the terminal's stack
+            vt.Send("\033[22;0t"); // keep the user's title on the terminal's stack
             terminal->NoteTitlePushed();
-        }
-    }
-
-    Presenter* PictureShown() {
-        DeviceContext* picture = dc != nullptr ? dc : shown.get();
-        return picture != nullptr ? picture->presenter.get() : nullptr;
-    }
-
-    // The whole window again at its size now: black, the text, then the picture over them.
-    void Repaint() {
-        std::fflush(stdout); // the text still buffered is part of what is painted
-        painted = terminal->Size();
-        if (claim.TakenByUser(painted.columns, painted.rows)) {
-            terminal->NoteWindowTakenByUser();
-        }
-        // The screen as it stands stays when the window is given back, cut where it narrows.
-        const int givenBack = claim.ColumnsGivenBack();
-        terminal->NoteWindowCut(givenBack > 0 && givenBack < painted.columns
-                                    ? ClearPastColumn(givenBack, painted.rows)
-                                    : "");
-        text.Resize(painted.columns, painted.rows);
-        Send(RepaintWindow(text, profile.colours, profile.eraseKeepsBackground));
-        terminal->NoteColoursSet(TextColours(profile.colours));
-        if (Presenter* presenter = PictureShown()) {
-            terminal->TakeOutputLost(); // all of it goes out again anyway
-            presenter->Repainted();
         }
     }
 };
@@ -93,22 +49,6 @@ struct ConsoleWindow {
 namespace {
 
 ConsoleWindow* console = nullptr; // lives until the program ends: the exit handlers use it
-
-// Whatever the terminal did to the window when its size changed, the whole of it is painted
-// again; otherwise a picture over the text is brought up to date with the text.
-void FollowWindowSize() {
-    if (console->terminal->Size() != console->painted) {
-        console->Repaint();
-        return;
-    }
-    if (Presenter* presenter = console->PictureShown()) {
-        if (console->terminal->TakeOutputLost()) {
-            presenter->Lost();
-        }
-        std::fflush(stdout);
-        presenter->Refresh();
-    }
-}
 
 // A failed write of the text ends the run as command-line programs end it: the text is
 // incomplete, so the run failed. The terminal is given back first, so the line reads as text.
@@ -129,17 +69,6 @@ void FollowWindowSize() {
     ::_exit(1);
 }
 
-void WaitForKey() {
-    if (console != nullptr && console->terminal->IsStandardInput()) {
-        std::string key;
-        console->terminal->ReadKey(key, FollowWindowSize);
-        return;
-    }
-    char byte;
-    while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
-    }
-}
-
 } // namespace
 
 HWND GetConsoleWindow() {
@@ -148,97 +77,63 @@ HWND GetConsoleWindow() {
         if (!terminal) {
             return nullptr;
         }
-        console = new ConsoleWindow;
-        console->terminal = std::move(terminal);
-        console->identity = IdentityFromEnvironment();
-        console->LearnProfile();
+        console = new ConsoleWindow(std::move(terminal));
         InstallRestoreHandlers(*console->terminal);
-        const WindowSize size = console->terminal->Size();
-        console->text.Resize(size.columns, size.rows);
         // Pictures leave the cells of the text printed on this terminal to that text.
         std::function<void(std::string_view)> watch;
         if (console->terminal->IsStandardOutput()) {
-            watch = [](std::string_view bytes) { console->text.Feed(bytes); };
+            watch = [](std::string_view bytes) { console->vt.text.Feed(bytes); };
         }
         TapStandardOutput(std::move(watch), FailOutput);
-        // Text is sent in few large writes: before each frame, and when the program waits. The
-        // buffer is given: without one, glibc takes the device's block size (1 KiB for a
-        // terminal) whatever size is asked for.
-        static char textBuffer[1 << 16];
-        std::setvbuf(stdout, textBuffer, _IOFBF, sizeof textBuffer);
+        console->vt.BufferText();
     }
     return console;
 }
 
 HDC GetDC(HWND hWnd) {
-    auto* dc = new DeviceContext;
     if (hWnd == nullptr) {
-        return dc;
+        return new DeviceContext;
     }
     Terminal& terminal = *hWnd->terminal;
     // First of all: a terminal or multiplexer may take a query it does not know for a title.
     hWnd->PushTitle();
-    hWnd->caps =
-        terminal.Query(std::string(kWindowQueries).append(kCapabilityQueries), kQueryTimeout);
-    hWnd->LearnProfile(); // tmux tells itself only in its answers
-    if (hWnd->profile.multiplexer == Multiplexer::Tmux) {
-        hWnd->caps =
-            ThroughMultiplexer(hWnd->caps, [] { return AskTmux(kTmuxClientFormat, kTmuxTimeout); });
+    hWnd->vt.Ask(std::string(kWindowQueries).append(kCapabilityQueries));
+    TerminalCaps& caps = hWnd->vt.caps;
+    if (hWnd->vt.profile.multiplexer == Multiplexer::Tmux) {
+        caps = ThroughMultiplexer(caps, [] { return AskTmux(kTmuxClientFormat, kTmuxTimeout); });
     }
-    hWnd->caps.kitty = hWnd->caps.kitty && hWnd->profile.kittyGraphics;
     // The cell's size as it is now: a text area in pixels holds as many cells as the window has
     // now, not after the window's size changed.
-    const CellSize cell = CellSizeOf(hWnd->caps, terminal.Size());
+    const CellSize cell = CellSizeOf(caps, terminal.Size());
     if (cell.Known()) {
-        hWnd->caps.cellWidth = cell.width;
-        hWnd->caps.cellHeight = cell.height;
+        caps.cellWidth = cell.width;
+        caps.cellHeight = cell.height;
     }
-    dc->presenter = std::make_unique<Presenter>(
-        ChoosePictureForm(hWnd->caps, terminal.Size()), hWnd->caps, dc->surface, hWnd->text,
-        [hWnd](std::string_view bytes) { hWnd->Send(bytes); },
-        [&terminal] { return terminal.Size(); }, [] { std::fflush(stdout); },
-        PictureRulesFor(hWnd->profile, hWnd->caps), hWnd->profile.colours);
-    hWnd->Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
-    terminal.NoteCursorHidden(true);
-    hWnd->dc = dc;
-    return dc;
+    return hWnd->vt.StartPicture();
 }
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
     if (hDC == nullptr) {
         return 0;
     }
-    if (hDC->presenter) {
-        hDC->presenter->Finish();
-    }
     if (hWnd == nullptr || !hDC->presenter) {
+        if (hDC->presenter) {
+            hDC->presenter->Finish();
+        }
         delete hDC;
         return 1;
     }
-    hWnd->Send("\033[?25h");
-    hWnd->terminal->NoteCursorHidden(false);
-    hWnd->text.ShowCursor(true);
-    if (hWnd->dc == hDC) {
-        hWnd->dc = nullptr;
-    }
-    hWnd->shown.reset(hDC);
+    hWnd->vt.EndPicture(hDC);
     return 1;
 }
 
 COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color) {
-    if (hDC == nullptr || !hDC->surface.Set(x, y, color)) {
+    if (hDC == nullptr) {
         return CLR_INVALID;
     }
-    if (hDC->presenter) {
-        if (console != nullptr && Terminal::TakeResized()) {
-            FollowWindowSize();
-        }
-        if (console != nullptr && console->terminal->TakeOutputLost()) {
-            hDC->presenter->Lost(); // stopped and continued meanwhile
-        }
-        hDC->presenter->Changed();
-    }
-    return color & 0xFFFFFF;
+    const bool set =
+        console != nullptr ? console->vt.Draw(*hDC, x, y, color) : hDC->surface.Set(x, y, color);
+    return set ? color & 0xFFFFFF : CLR_INVALID;
 }
 
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
@@ -248,12 +143,13 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
     // XTWINOPS: move the window, then size its text area. In cells where their size is known:
     // some terminals (VTE) swap width and height of a size in pixels.
     Terminal& terminal = *hWnd->terminal;
-    const WindowFound found = FindWindow(hWnd->caps, terminal.Size());
-    const WindowRequest plan = PlanWindow(found, x, y, width, height, hWnd->profile.windowInPixels);
-    hWnd->Send(plan.request);
+    const WindowFound found = FindWindow(hWnd->vt.caps, terminal.Size());
+    const WindowRequest plan =
+        PlanWindow(found, x, y, width, height, hWnd->vt.profile.windowInPixels);
+    hWnd->vt.Send(plan.request);
     if (!plan.giveBack.empty()) {
         terminal.NoteWindowChanged(plan.request, plan.giveBack);
-        hWnd->claim = WindowClaim(found.columns, found.rows, plan);
+        hWnd->vt.claim = WindowClaim(found.columns, found.rows, plan);
     }
     return TRUE;
 }
@@ -273,7 +169,7 @@ BOOL SetConsoleTitleA(const char* title) {
     }
     hWnd->terminal->NoteTitle(text.substr(4));
     text += "\033\\";
-    hWnd->Send(text);
+    hWnd->vt.Send(text);
     return TRUE;
 }
 
@@ -286,22 +182,17 @@ int ConsoleCommand(const char* command) {
         if (hWnd == nullptr) {
             return 1;
         }
-        // Light text on black from here on, and the whole screen, scrollback too, black.
-        hWnd->text.Clear();
-        if (hWnd->dc != nullptr) {
-            hWnd->dc->surface.Clear();
-        }
-        hWnd->Repaint();
+        hWnd->vt.Clear();
         return 0;
     }
     if (std::strcmp(command, "pause") == 0) {
-        std::fputs(kPausePrompt, stdout);
-        std::fflush(stdout);
         if (console != nullptr) {
-            // The prompt and the cursor after it may have come into cells a picture covers.
-            FollowWindowSize();
+            console->vt.Pause();
+            return 0;
         }
-        WaitForKey();
+        std::fwrite(kPausePrompt.data(), 1, kPausePrompt.size(), stdout);
+        std::fflush(stdout);
+        WaitForStandardInputByte();
         std::fputs("\n", stdout);
         std::fflush(stdout);
         return 0;

@@ -161,6 +161,21 @@ bool Terminal::ReadKey(std::string& key, const std::function<void()>& idle) {
     return input_.ReadKey(key, idle);
 }
 
+void Terminal::WaitForKey(const std::function<void()>& follow) {
+    if (!IsStandardInput()) {
+        WaitForStandardInputByte();
+        return;
+    }
+    std::string key;
+    ReadKey(key, follow);
+}
+
+void WaitForStandardInputByte() {
+    char byte;
+    while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
 TerminalDevice::Read Terminal::ReadBytes(int timeoutMs, char* bytes, std::size_t size,
                                          std::size_t& got) {
     if (!InForeground()) {

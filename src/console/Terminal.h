@@ -14,12 +14,13 @@
 #include "SignalSafeText.h"
 #include "TerminalInput.h"
 #include "TerminalReplies.h"
+#include "VtTerminal.h"
 #include "WindowSize.h"
 
 // The terminal device behind the console window: its modes, queries and what it sends back.
 // Whatever it changes (input mode, cursor, title) is put back by Restore(), which also runs at
 // exit and on the signals that end the program.
-class Terminal : private TerminalDevice {
+class Terminal final : public VtTerminal, private TerminalDevice {
   public:
     // The process's controlling terminal, or null when it has none.
     static std::unique_ptr<Terminal> OpenControlling();
@@ -46,29 +47,30 @@ class Terminal : private TerminalDevice {
     void Write(std::string_view bytes) override;
     // True once after the program was stopped and continued in the foreground: what was sent
     // before may not all have arrived, so the picture is due again whole.
-    bool TakeOutputLost();
+    bool TakeOutputLost() override;
     // True once after the window's size changed (SIGWINCH, once the handlers are installed).
-    static bool TakeResized();
+    bool TakeResized() override;
     // Sends the queries and reads until the primary device attributes come back or the timeout
     // passes. Keys typed meanwhile are kept for ReadKey.
-    TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout);
+    TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout) override;
     // Waits for one whole key; replies that arrive late are skipped. False at end of input.
     // `idle` runs now and then while nothing comes, and soon after the window's size changed.
     bool ReadKey(std::string& key, const std::function<void()>& idle = {});
-    WindowSize Size() const;
+    // One key from this terminal where it is standard input; otherwise a byte of standard input.
+    void WaitForKey(const std::function<void()>& follow) override;
+    WindowSize Size() const override;
 
     // What Restore() must undo, and Resume() do again after a stop.
-    void NoteCursorHidden(bool hidden);
+    void NoteCursorHidden(bool hidden) override;
     void NoteTitlePushed();
-    void NoteTitle(std::string_view title);        // the text of the title set
-    void NoteColoursSet(std::string_view colours); // the sequence that set them
+    void NoteTitle(std::string_view title); // the text of the title set
+    void NoteColoursSet(std::string_view colours) override;
     // The window was asked to change with `request`; `giveBack` asks for it as it was found. The
     // first size found is the one given back.
     void NoteWindowChanged(std::string_view request, std::string_view giveBack);
     // The user gave the window a size of their own: it is neither asked back nor asked again.
-    void NoteWindowTakenByUser();
-    // Sent before the size is given back (empty: nothing): readies the screen for it.
-    void NoteWindowCut(std::string_view cut);
+    void NoteWindowTakenByUser() override;
+    void NoteWindowCut(std::string_view cut) override;
     bool TitlePushed() const { return changes_.titlePushed; }
     // Gives the terminal back while the program is stopped (Ctrl-Z), and takes it again when it
     // is continued in the foreground: input mode, cursor, colours, title and window size. Safe to
@@ -114,5 +116,8 @@ class Terminal : private TerminalDevice {
     SignalSafeText restoreText_, resumeText_;
     TerminalInput input_{*this};
 };
+
+// Waits for one byte of standard input, whatever it is connected to.
+void WaitForStandardInputByte();
 
 #endif

@@ -78,6 +78,26 @@ ConsoleDevice::ConsoleDevice(HANDLE input, HANDLE output) : input_(input), outpu
     inputModeKnown_ = GetConsoleMode(input_, &inputMode_) != 0;
     outputModeKnown_ = GetConsoleMode(output_, &outputMode_) != 0;
     outputCodePage_ = GetConsoleOutputCP();
+    seen_ = Size();
+}
+
+TerminalCaps ConsoleDevice::Query(std::string_view queries, std::chrono::milliseconds timeout) {
+    const COORD before = Cursor();
+    const TerminalCaps caps = keys_.Query(queries, timeout);
+    EraseTextSince(before);
+    return caps;
+}
+
+void ConsoleDevice::WaitForKey(const std::function<void()>& follow) {
+    std::string key;
+    keys_.ReadKey(key, follow);
+}
+
+bool ConsoleDevice::TakeResized() {
+    const WindowSize now = Size();
+    const bool resized = now != seen_;
+    seen_ = now;
+    return resized;
 }
 
 void ConsoleDevice::Write(std::string_view bytes) {

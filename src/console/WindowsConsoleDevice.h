@@ -1,15 +1,18 @@
 #ifndef KURVALINA_WINDOWS_CONSOLE_DEVICE_H
 #define KURVALINA_WINDOWS_CONSOLE_DEVICE_H
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "TerminalInput.h"
+#include "VtTerminal.h"
 #include "WindowSize.h"
 #include "WindowsConsole.h"
 
 // The console's own input and output as a terminal: bytes out, bytes of keys and answers in.
-class ConsoleDevice final : public TerminalDevice {
+class ConsoleDevice final : public VtTerminal, private TerminalDevice {
   public:
     // The process's console, opened at the first call with its modes and output code page noted;
     // they are put back at exit, Ctrl-C, Ctrl-Break and when the window is closed. Null without a
@@ -18,15 +21,15 @@ class ConsoleDevice final : public TerminalDevice {
 
     // Each call one WriteFile, so a frame reaches the host whole.
     void Write(std::string_view bytes) override;
-    // Key presses as UTF-8; a change of the window's size ends the wait with nothing.
-    Read ReadBytes(int timeoutMs, char* bytes, std::size_t size, std::size_t& got) override;
-    WindowSize Size() const;
-    // Where the cursor is in the screen buffer.
-    COORD Cursor() const;
-    // A console that keeps control sequences as text (Wine's) shows what was written since the
-    // cursor stood at `from`: those cells are blanked and the cursor goes back. Otherwise, as
-    // where sequences are interpreted, the cursor has not moved and nothing changes.
-    void EraseTextSince(COORD from);
+    WindowSize Size() const override;
+    // A console that shows the queries as text would show them again whenever it redraws that
+    // line, and its host would answer them again, after the wait: they are taken off the screen.
+    TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout) override;
+    void WaitForKey(const std::function<void()>& follow) override;
+    // The size differs from the one seen last time.
+    bool TakeResized() override;
+    // Nothing stops the program halfway through a write here.
+    bool TakeOutputLost() override { return false; }
 
     // Answers and keys come as VT, without line input or echo.
     void EnterInputMode();
@@ -34,8 +37,11 @@ class ConsoleDevice final : public TerminalDevice {
     void EnterOutputMode();
     // The text colours were set, the cursor hidden or shown: at the end, the console's own come
     // back.
-    void NoteColoursSet() { coloursSet_ = true; }
-    void NoteCursorHidden(bool hidden) { cursorHidden_ = hidden; }
+    void NoteColoursSet(std::string_view) override { coloursSet_ = true; }
+    void NoteCursorHidden(bool hidden) override { cursorHidden_ = hidden; }
+    // The console's window is the host's: nothing of it is asked back.
+    void NoteWindowTakenByUser() override {}
+    void NoteWindowCut(std::string_view) override {}
     // Puts back the colours and the cursor if they were changed: at the end, and on Ctrl-C,
     // Ctrl-Break and closing, a few bytes in one write.
     void ResetLooks();
@@ -44,6 +50,14 @@ class ConsoleDevice final : public TerminalDevice {
 
   private:
     ConsoleDevice(HANDLE input, HANDLE output);
+    // Key presses as UTF-8; a change of the window's size ends the wait with nothing.
+    Read ReadBytes(int timeoutMs, char* bytes, std::size_t size, std::size_t& got) override;
+    // Where the cursor is in the screen buffer.
+    COORD Cursor() const;
+    // A console that keeps control sequences as text (Wine's) shows what was written since the
+    // cursor stood at `from`: those cells are blanked and the cursor goes back. Otherwise, as
+    // where sequences are interpreted, the cursor has not moved and nothing changes.
+    void EraseTextSince(COORD from);
     // Takes one input event; false when none came before the deadline (GetTickCount64).
     bool TakeEvent(ULONGLONG deadline, bool limited, Read& read);
 
@@ -54,8 +68,10 @@ class ConsoleDevice final : public TerminalDevice {
     UINT outputCodePage_ = 0;
     bool coloursSet_ = false;
     bool cursorHidden_ = false;
-    std::string pending_;  // bytes of a key already taken from the console
-    wchar_t highHalf_ = 0; // the first half of a surrogate pair
+    std::string pending_;       // bytes of a key already taken from the console
+    wchar_t highHalf_ = 0;      // the first half of a surrogate pair
+    WindowSize seen_;           // the size when TakeResized() last looked
+    TerminalInput keys_{*this}; // answers and keys over this console
 };
 
 #endif

@@ -1,66 +1,26 @@
-#include "Colours.h"
 #include "WindowsConsole.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <string_view>
 
 #include "ConsoleChoice.h"
-#include "DeviceContext.h"
-#include "TerminalInput.h"
-#include "TextCells.h"
+#include "VtConsole.h"
 #include "WindowsConsoleDevice.h"
 
 namespace {
 
-// As on other terminals: long enough for a slow host, short when none answers.
-constexpr auto kQueryTimeout = std::chrono::milliseconds(500);
-constexpr const char* kPausePrompt = "Press any key to continue . . .";
-// Text leaves in few large writes: before each frame, and when the program waits.
-constexpr std::size_t kTextBuffer = 1 << 16;
-
 // The console window of a pseudo console: the picture goes out through the console as VT.
-struct VtConsole {
-    explicit VtConsole(ConsoleDevice& d) : device(d), input(d) {}
-
-    ConsoleDevice& device;
-    TerminalInput input;
-    TextCells text; // where the program's text stands
-    TerminalCaps caps;
-    DeviceContext* dc = nullptr; // handed out by GetDC, until ReleaseDC
-    // The picture shown after ReleaseDC, shown again when the window's size changes.
-    std::unique_ptr<DeviceContext> shown;
-};
-
 VtConsole* vt = nullptr; // lives until the program ends
 
-void FlushText() {
-    std::fflush(stdout);
-}
-
-// Text first, then the picture, in the order they were made.
-void Send(std::string_view bytes) {
-    FlushText();
-    vt->device.Write(bytes);
-}
-
-void FollowWindowSize() {
-    const WindowSize size = vt->device.Size();
-    vt->text.Resize(size.columns, size.rows);
-    DeviceContext* picture = vt->dc != nullptr ? vt->dc : vt->shown.get();
-    if (picture != nullptr && picture->presenter) {
-        FlushText();
-        picture->presenter->Refresh();
-    }
+std::FILE* StandardOutput() {
+    return stdout;
 }
 
 bool IsVtContext(HDC hDC) {
-    return vt != nullptr && vt->dc != nullptr && hDC == reinterpret_cast<HDC>(vt->dc);
+    return vt != nullptr && vt->Drawing() != nullptr && hDC == reinterpret_cast<HDC>(vt->Drawing());
 }
 
 ConsoleFacts FactsOf(HWND hWnd) {
@@ -72,26 +32,10 @@ ConsoleFacts FactsOf(HWND hWnd) {
     return facts;
 }
 
-// The pseudo console's window at GetDC: modes, the window's size, one round of queries.
+// One round of queries, then the surface.
 HDC VtGetDC() {
-    vt->device.EnterOutputMode();
-    vt->device.EnterInputMode();
-    const WindowSize size = vt->device.Size();
-    vt->text.Resize(size.columns, size.rows);
-    // A console that shows the queries as text would show them again whenever it redraws that
-    // line, and its host would answer them again, after the wait: they are taken off the screen.
-    const COORD before = vt->device.Cursor();
-    vt->caps = vt->input.Query(kCapabilityQueries, kQueryTimeout);
-    vt->device.EraseTextSince(before);
-    auto* dc = new DeviceContext;
-    dc->presenter = std::make_unique<Presenter>(
-        ChooseConsolePictureForm(vt->caps, vt->device.Size()), vt->caps, dc->surface, vt->text,
-        [](std::string_view bytes) { Send(bytes); }, [] { return vt->device.Size(); },
-        [] { FlushText(); });
-    Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
-    vt->device.NoteCursorHidden(true);
-    vt->dc = dc;
-    return reinterpret_cast<HDC>(dc);
+    vt->Ask(kCapabilityQueries);
+    return reinterpret_cast<HDC>(vt->StartPicture());
 }
 
 } // namespace
@@ -109,10 +53,13 @@ void EnableControlSequences() {
 HDC ConsoleGetDC(HWND hWnd) {
     if (vt == nullptr && hWnd != nullptr && ChooseConsolePath(FactsOf(hWnd)) == ConsolePath::Vt) {
         if (ConsoleDevice* device = ConsoleDevice::Get()) {
-            vt = new VtConsole(*device);
-            // Before anything is printed.
-            static char textBuffer[kTextBuffer];
-            std::setvbuf(stdout, textBuffer, _IOFBF, sizeof textBuffer);
+            device->EnterOutputMode();
+            device->EnterInputMode();
+            // Text printed goes through ConsolePrintf, which has it noted.
+            TerminalIdentity identity = IdentityFromEnvironment();
+            identity.windowsConsole = true;
+            vt = new VtConsole(*device, identity, StandardOutput, true);
+            vt->BufferText(); // before anything is printed
         }
     }
     return vt != nullptr ? VtGetDC() : GetDC(hWnd);
@@ -122,13 +69,7 @@ int ConsoleReleaseDC(HWND hWnd, HDC hDC) {
     if (!IsVtContext(hDC)) {
         return ReleaseDC(hWnd, hDC);
     }
-    vt->dc->presenter->Finish();
-    Send("\033[?25h");
-    vt->device.NoteCursorHidden(false);
-    // From here the cursor waits after the text: a picture shown again leaves its cell free.
-    vt->text.ShowCursor(true);
-    vt->shown.reset(vt->dc);
-    vt->dc = nullptr;
+    vt->EndPicture(reinterpret_cast<DeviceContext*>(hDC));
     return 1;
 }
 
@@ -136,11 +77,8 @@ COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color) {
     if (!IsVtContext(hDC)) {
         return SetPixel(hDC, x, y, color);
     }
-    if (!vt->dc->surface.Set(x, y, color)) {
-        return CLR_INVALID;
-    }
-    vt->dc->presenter->Changed();
-    return color & 0xFFFFFF;
+    return vt->Draw(*reinterpret_cast<DeviceContext*>(hDC), x, y, color) ? color & 0xFFFFFF
+                                                                         : CLR_INVALID;
 }
 
 int ConsolePrintf(const char* format, ...) {
@@ -158,8 +96,8 @@ int ConsolePrintf(const char* format, ...) {
             std::string text(static_cast<std::size_t>(size) + 1, '\0');
             std::vsnprintf(text.data(), text.size(), format, arguments);
             text.pop_back();
-            vt->text.Feed(text);
-            written = static_cast<int>(std::fwrite(text.data(), 1, text.size(), stdout));
+            vt->Print(text);
+            written = size;
         }
     }
     va_end(arguments);
@@ -172,27 +110,11 @@ int ConsoleCommand(const char* command) {
         return std::system(command);
     }
     if (std::strcmp(command, "cls") == 0) {
-        // Light text on black from here on, and the whole screen cleared to black.
-        std::string clear(kTextColours);
-        clear += "\033[H\033[2J\033[3J";
-        Send(clear);
-        vt->device.NoteColoursSet();
-        vt->text.Clear();
-        if (vt->dc != nullptr) {
-            vt->dc->surface.Clear();
-            vt->dc->presenter->Cleared();
-        }
+        vt->Clear();
         return 0;
     }
     if (std::strcmp(command, "pause") == 0) {
-        ConsolePrintf("%s", kPausePrompt);
-        // The prompt may have come into cells a picture covers.
-        FollowWindowSize();
-        FlushText();
-        std::string key;
-        vt->input.ReadKey(key, FollowWindowSize);
-        ConsolePrintf("\n");
-        FlushText();
+        vt->Pause();
         return 0;
     }
     return -1;

@@ -15,10 +15,18 @@
 //     --prompt TEXT       what the prompt looks like (default "Press any key to continue")
 //     --timeout SECONDS   bound for the whole run; the program is killed after it (default 60)
 //     --size COLSxROWS    the pseudo console's size (default 120x50)
+//     --resize-drawing COLSxROWS
+//                         resize the pseudo console once the first status line has come, while
+//                         the program draws the curve
+//     --resize-prompt COLSxROWS
+//                         resize it again at the prompt, and send the key only once the program
+//                         has shown the prompt again and then been quiet for a while
 //     --state             before and after the program, run this host again in the same pseudo
 //                         console to record the console's modes and code pages in the report
 //   PseudoConsoleHost --exec PROGRAM [ARGUMENTS...]
 //                         (in the pseudo console) run the program with the console's handles
+//   PseudoConsoleHost --resize-console COLSxROWS
+//                         (in the pseudo console) resize the console's buffer and window
 //   PseudoConsoleHost --print-console-state FILE LABEL
 //                         append the attached console's state to FILE as LABEL_name=value lines
 //
@@ -49,6 +57,8 @@ struct Options {
     double timeout = 60;
     SHORT columns = 120;
     SHORT rows = 50;
+    COORD resizeDrawing{0, 0}; // no resize where 0 × 0
+    COORD resizePrompt{0, 0};
     bool state = false;
     std::string commandLine;
 };
@@ -268,6 +278,85 @@ size_t OutputSize(Shared& shared) {
     return size;
 }
 
+// Resizes the console's screen buffer and window from inside the console, as conhost does when
+// its pseudo console is resized: the program gets the same WINDOW_BUFFER_SIZE_EVENT.
+int ResizeAttached(const char* size) {
+    COORD to{};
+    if (std::sscanf(size, "%hdx%hd", &to.X, &to.Y) != 2)
+        return 3;
+    HANDLE output =
+        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &info))
+        return 3;
+    // The window must fit in the buffer at every step: shrink the window first, grow it last.
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(to.X - 1), static_cast<SHORT>(to.Y - 1)};
+    const SMALL_RECT inBoth{0, 0, static_cast<SHORT>(std::min(to.X, info.dwSize.X) - 1),
+                            static_cast<SHORT>(std::min(to.Y, info.dwSize.Y) - 1)};
+    const bool done = SetConsoleWindowInfo(output, TRUE, &inBoth) &&
+                      SetConsoleScreenBufferSize(output, to) &&
+                      SetConsoleWindowInfo(output, TRUE, &window);
+    return done ? 0 : 1;
+}
+
+// Resizes the pseudo console as the user resizes Windows Terminal's window; the answers to the
+// text area query follow it. Where the system has no ResizePseudoConsole (Wine answers E_NOTIMPL)
+// this host, run again in the console, resizes it from inside. Returns where in the output the new
+// size begins.
+size_t Resize(HPCON console, Shared& shared, COORD size, double deadline) {
+    EnterCriticalSection(&shared.lock);
+    shared.columns = size.X;
+    shared.rows = size.Y;
+    const size_t at = shared.output.size();
+    LeaveCriticalSection(&shared.lock);
+    const HRESULT resized = ResizePseudoConsole(console, size);
+    bool inside = false;
+    if (FAILED(resized)) {
+        char self[MAX_PATH];
+        if (GetModuleFileNameA(nullptr, self, MAX_PATH)) {
+            HANDLE process =
+                Start(console, Quote(self) + " --resize-console " + std::to_string(size.X) + "x" +
+                                   std::to_string(size.Y));
+            if (process) {
+                DWORD status = 1;
+                if (WaitForSingleObject(process, MillisecondsUntil(deadline)) == WAIT_OBJECT_0)
+                    GetExitCodeProcess(process, &status);
+                inside = status == 0;
+                CloseHandle(process);
+            }
+        }
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%.3f resized to %dx%d at %zu (ResizePseudoConsole 0x%lx%s)\n",
+                  Now() - shared.started, size.X, size.Y, at, static_cast<unsigned long>(resized),
+                  inside ? ", then from inside the console" : "");
+    EnterCriticalSection(&shared.lock);
+    shared.trace += line;
+    LeaveCriticalSection(&shared.lock);
+    return at;
+}
+
+// Waits until output came after `from` and then none for `quiet` seconds: the program has
+// answered the resize. False when the process ended or the deadline passed first.
+bool AwaitAnswerToResize(Shared& shared, HANDLE process, size_t from, double quiet,
+                         double deadline) {
+    size_t seen = from;
+    double since = Now();
+    while (Now() < deadline) {
+        if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0)
+            return false;
+        const size_t size = OutputSize(shared);
+        if (size != seen) {
+            seen = size;
+            since = Now();
+        } else if (seen > from && Now() - since >= quiet) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Runs this host again in the pseudo console to record the console's state under `label`.
 bool RecordState(HPCON console, const std::string& report, const char* label, double deadline) {
     char self[MAX_PATH];
@@ -378,6 +467,15 @@ int PrintConsoleState(const char* path, const char* label) {
     return 0;
 }
 
+bool ParseSize(const std::string& value, COORD& size) {
+    int columns = 0, rows = 0;
+    if (std::sscanf(value.c_str(), "%dx%d", &columns, &rows) != 2 || columns < 20 || rows < 5 ||
+        columns > 1000 || rows > 1000)
+        return false;
+    size = COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
     int i = 1;
     for (; i < argc; ++i) {
@@ -409,12 +507,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (option == "--timeout") {
             options.timeout = std::atof(value.c_str());
         } else if (option == "--size") {
-            int columns = 0, rows = 0;
-            if (std::sscanf(value.c_str(), "%dx%d", &columns, &rows) != 2 || columns < 20 ||
-                rows < 5 || columns > 1000 || rows > 1000)
+            COORD size{};
+            if (!ParseSize(value, size))
                 return false;
-            options.columns = static_cast<SHORT>(columns);
-            options.rows = static_cast<SHORT>(rows);
+            options.columns = size.X;
+            options.rows = size.Y;
+        } else if (option == "--resize-drawing") {
+            if (!ParseSize(value, options.resizeDrawing))
+                return false;
+        } else if (option == "--resize-prompt") {
+            if (!ParseSize(value, options.resizePrompt))
+                return false;
         } else {
             return false;
         }
@@ -429,6 +532,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--print-console-state") == 0)
         return PrintConsoleState(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--resize-console") == 0)
+        return ResizeAttached(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--exec") == 0) {
         std::string commandLine;
         for (int i = 2; i < argc; ++i)
@@ -437,9 +542,11 @@ int main(int argc, char** argv) {
     }
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: PseudoConsoleHost --out FILE [--report FILE] [--answer "
-                             "wt|none|no-esc] [--key cr|x] [--prompt TEXT] [--timeout SECONDS] "
-                             "[--size COLSxROWS] [--state] -- PROGRAM [ARGUMENTS...]\n");
+        std::fprintf(stderr,
+                     "usage: PseudoConsoleHost --out FILE [--report FILE] [--answer "
+                     "wt|none|no-esc] [--key cr|x] [--prompt TEXT] [--timeout SECONDS] "
+                     "[--size COLSxROWS] [--resize-drawing COLSxROWS] [--resize-prompt COLSxROWS] "
+                     "[--state] -- PROGRAM [ARGUMENTS...]\n");
         return 3;
     }
     const double started = Now();
@@ -501,7 +608,16 @@ int main(int argc, char** argv) {
     const double startedProgram = Now();
     bool prompted = false, timedOut = false;
     double promptAfter = -1;
+    // Where the output at each new size begins; none where there was no resize.
+    long long resizedDrawingAt = -1, resizedPromptAt = -1;
+    bool resizedDrawingBeforePrompt = false;
     while (Now() < deadline) {
+        if (options.resizeDrawing.X != 0 && resizedDrawingAt < 0 &&
+            OutputHolds(shared, "u16XPos=", from)) {
+            resizedDrawingBeforePrompt = !OutputHolds(shared, options.prompt, from);
+            resizedDrawingAt =
+                static_cast<long long>(Resize(console, shared, options.resizeDrawing, deadline));
+        }
         if (OutputHolds(shared, options.prompt, from)) {
             prompted = true;
             promptAfter = Now() - startedProgram;
@@ -514,9 +630,19 @@ int main(int argc, char** argv) {
     bool waitedForKey = false;
     if (prompted)
         waitedForKey = WaitForSingleObject(process, 300) == WAIT_TIMEOUT;
+    bool answeredResize = false;
+    if (waitedForKey && options.resizePrompt.X != 0) {
+        // Quiet for a few seconds: under Wine the console renders the output again slowly.
+        const size_t at = Resize(console, shared, options.resizePrompt, deadline);
+        resizedPromptAt = static_cast<long long>(at);
+        answeredResize =
+            AwaitAnswerToResize(shared, process, at, 5, std::min(deadline, Now() + 180));
+    }
     double keySent = -1;
+    long long keySentAt = -1;
     if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
         keySent = Now();
+        keySentAt = static_cast<long long>(OutputSize(shared));
         WriteAll(shared.input, options.key);
     }
     if (WaitForSingleObject(process, MillisecondsUntil(deadline)) != WAIT_OBJECT_0) {
@@ -575,6 +701,11 @@ int main(int argc, char** argv) {
             std::fprintf(report, "area_size_queries=%d\n", areaSize);
             std::fprintf(report, "kitty_queries=%d\n", kittyQueries);
             std::fprintf(report, "state_recorded=%d\n", stateBefore && stateAfter);
+            std::fprintf(report, "resized_drawing_at=%lld\n", resizedDrawingAt);
+            std::fprintf(report, "resized_drawing_before_prompt=%d\n", resizedDrawingBeforePrompt);
+            std::fprintf(report, "resized_prompt_at=%lld\n", resizedPromptAt);
+            std::fprintf(report, "answered_resize=%d\n", answeredResize);
+            std::fprintf(report, "key_sent_at=%lld\n", keySentAt);
             std::fclose(report);
         }
     }

@@ -11,18 +11,23 @@
 #  - the picture reached the output: sixel (a DCS sixel introducer, raster attributes, colour
 #    registers and sixel data) where DA1 lists 4, braille cells in UTF-8 where nothing answers;
 #  - the console's input and output modes and code pages are as they were before the run;
-#  - neither the key nor an answer is left in the console's input or shown as text.
+#  - neither the key nor an answer is left in the console's input or shown as text;
+#  - resized while it draws and again at the prompt, the program paints the whole window again
+#    at each new size: black, its text back, the picture fitted to the size (judged by
+#    ResizeRepaintCheck). Wine has no ResizePseudoConsole: the host resizes the console from
+#    inside it, which the program sees as it sees a resized pseudo console.
 # Wine's pseudo console stores the output as screen characters and renders it again: it adds
 # CR LF every 120 columns (inside a sixel too), hides and shows the cursor around every write and
 # erases line ends. Those are taken out before the output is searched.
 #
-# Usage: RunInPseudoConsole.sh <kurvalina.exe> <PseudoConsoleHost.cpp>
+# Usage: RunInPseudoConsole.sh <kurvalina.exe> <PseudoConsoleHost.cpp> <resize repaint check>
 # Exit status 0 when all checks pass, 1 when one fails, 77 (skipped) when Wine or the cross
 # compiler is not installed.
 set -uo pipefail
 
 windows_exe=$1
 host_source=$2
+repaint_check=$3
 
 if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
     echo "SKIP: Wine is not installed"
@@ -76,14 +81,15 @@ plain_output() {
     perl -0777 -pe 's/\e\[\?25[hl]//g; s/\e\[K//g; s/\r\n//g' "$work/$1.out"
 }
 
-# run NAME ANSWER KEY
+# run NAME ANSWER KEY [HOST OPTIONS...]
 run() {
     local name=$1 answer=$2 key=$3
-    echo "== answers: $answer, key: $key"
+    shift 3
+    echo "== answers: $answer, key: $key${*:+, $*}"
     timeout -k 5 $((run_limit + 60)) wine "$host" --out "$(windows_path "$work/$name.out")" \
         --report "$(windows_path "$work/$name.report")" \
         --trace "$(windows_path "$work/$name.trace")" --answer "$answer" --key "$key" --state \
-        --timeout "$run_limit" -- "$(windows_path "$windows_exe")" </dev/null \
+        --timeout "$run_limit" "$@" -- "$(windows_path "$windows_exe")" </dev/null \
         >"$work/$name.log" 2>&1 &
     # In the background, so that a signal ends the wait (and the run, in cleanup) at once.
     local pid=$!
@@ -156,8 +162,35 @@ check_braille() {
     fi
 }
 
+# The whole window painted again after each resize of run NAME: while drawing (to 90 × 30) and at
+# the prompt (to 70 × 25).
+check_repaints() {
+    local name=$1
+    local drawing prompt key
+    drawing=$(value "$name" resized_drawing_at)
+    prompt=$(value "$name" resized_prompt_at)
+    key=$(value "$name" key_sent_at)
+    if ((drawing < 0 || prompt < 0)); then
+        fail "$name: not resized (while drawing at $drawing, at the prompt at $prompt)"
+        return
+    fi
+    [[ $(value "$name" resized_drawing_before_prompt) == 1 ]] ||
+        fail "$name: the drawing was over before the resize meant for it"
+    [[ $(value "$name" answered_resize) == 1 ]] ||
+        fail "$name: no output after the resize at the prompt"
+    grep -a 'resized to' "$work/$name.trace" | tr -d '\r' | sed 's/^/   /'
+    echo "   while drawing:"
+    "$repaint_check" "$work/$name.out" "$drawing" "$prompt" 90 30 drawing >/dev/null ||
+        fail "$name: the window resized while drawing is not painted whole again"
+    echo "   at the prompt:"
+    "$repaint_check" "$work/$name.out" "$prompt" "$key" 70 25 prompt >/dev/null ||
+        fail "$name: the window resized at the prompt is not painted whole again"
+}
+
 run wt wt cr
 check_sixel wt
+run resized wt cr --resize-drawing 90x30 --resize-prompt 70x25
+check_repaints resized
 run none none cr
 check_braille none
 run no_esc no-esc x

@@ -1,0 +1,140 @@
+#include "VtConsole.h"
+
+#include <chrono>
+
+#include "WindowRepaint.h"
+
+namespace {
+
+// Long enough for a terminal over a slow link, or one that has just started (kitty answers its
+// first command after up to 300 ms); short enough to be a small wait when one never answers.
+constexpr auto kQueryTimeout = std::chrono::milliseconds(500);
+
+} // namespace
+
+VtConsole::VtConsole(VtTerminal& t, const TerminalIdentity& id, TextStream textOut, bool notesText)
+    : terminal(t), identity(id), profile(ProfileOf(id)), textOut_(textOut), notesText_(notesText) {
+    const WindowSize size = terminal.Size();
+    text.Resize(size.columns, size.rows);
+}
+
+void VtConsole::BufferText() {
+    static char buffer[1 << 16];
+    std::setvbuf(textOut_(), buffer, _IOFBF, sizeof buffer);
+}
+
+void VtConsole::Print(std::string_view bytes) {
+    if (notesText_) {
+        text.Feed(bytes);
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), textOut_());
+}
+
+void VtConsole::Send(std::string_view bytes) {
+    std::fflush(textOut_());
+    terminal.Write(bytes);
+}
+
+void VtConsole::Ask(std::string_view queries) {
+    caps = terminal.Query(queries, kQueryTimeout);
+    identity.reported = caps.version;
+    profile = ProfileOf(identity);
+    caps.kitty = caps.kitty && profile.kittyGraphics;
+}
+
+DeviceContext* VtConsole::StartPicture() {
+    auto* dc = new DeviceContext;
+    dc->presenter = std::make_unique<Presenter>(
+        ChoosePictureForm(caps, terminal.Size()), caps, dc->surface, text,
+        [this](std::string_view bytes) { Send(bytes); }, [this] { return terminal.Size(); },
+        [this] { std::fflush(textOut_()); }, PictureRulesFor(profile, caps), profile.colours);
+    Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
+    terminal.NoteCursorHidden(true);
+    dc_ = dc;
+    return dc;
+}
+
+void VtConsole::EndPicture(DeviceContext* dc) {
+    dc->presenter->Finish();
+    Send("\033[?25h");
+    terminal.NoteCursorHidden(false);
+    // From here the cursor waits after the text: a picture shown again leaves its cell free.
+    text.ShowCursor(true);
+    if (dc_ == dc) {
+        dc_ = nullptr;
+    }
+    shown_.reset(dc);
+}
+
+bool VtConsole::Draw(DeviceContext& dc, int x, int y, std::uint32_t colour) {
+    if (!dc.surface.Set(x, y, colour)) {
+        return false;
+    }
+    if (dc.presenter) {
+        if (terminal.TakeResized()) {
+            FollowWindowSize();
+        }
+        if (terminal.TakeOutputLost()) {
+            dc.presenter->Lost(); // stopped and continued meanwhile
+        }
+        dc.presenter->Changed();
+    }
+    return true;
+}
+
+Presenter* VtConsole::PictureShown() {
+    DeviceContext* picture = dc_ != nullptr ? dc_ : shown_.get();
+    return picture != nullptr ? picture->presenter.get() : nullptr;
+}
+
+void VtConsole::Repaint() {
+    std::fflush(textOut_()); // the text still buffered is part of what is painted
+    painted_ = terminal.Size();
+    if (claim.TakenByUser(painted_.columns, painted_.rows)) {
+        terminal.NoteWindowTakenByUser();
+    }
+    // The screen as it stands stays when the window is given back, cut where it narrows.
+    const int givenBack = claim.ColumnsGivenBack();
+    terminal.NoteWindowCut(givenBack > 0 && givenBack < painted_.columns
+                               ? ClearPastColumn(givenBack, painted_.rows)
+                               : "");
+    text.Resize(painted_.columns, painted_.rows);
+    Send(RepaintWindow(text, profile.colours, profile.eraseKeepsBackground));
+    terminal.NoteColoursSet(TextColours(profile.colours));
+    if (Presenter* presenter = PictureShown()) {
+        terminal.TakeOutputLost(); // all of it goes out again anyway
+        presenter->Repainted();
+    }
+}
+
+void VtConsole::FollowWindowSize() {
+    if (terminal.Size() != painted_) {
+        Repaint();
+        return;
+    }
+    if (Presenter* presenter = PictureShown()) {
+        if (terminal.TakeOutputLost()) {
+            presenter->Lost();
+        }
+        std::fflush(textOut_());
+        presenter->Refresh();
+    }
+}
+
+void VtConsole::Clear() {
+    text.Clear();
+    if (dc_ != nullptr) {
+        dc_->surface.Clear();
+    }
+    Repaint();
+}
+
+void VtConsole::Pause() {
+    Print(kPausePrompt);
+    std::fflush(textOut_());
+    // The prompt and the cursor after it may have come into cells a picture covers.
+    FollowWindowSize();
+    terminal.WaitForKey([this] { FollowWindowSize(); });
+    Print("\n");
+    std::fflush(textOut_());
+}

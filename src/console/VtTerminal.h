@@ -1,0 +1,40 @@
+#ifndef KURVALINA_VT_TERMINAL_H
+#define KURVALINA_VT_TERMINAL_H
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+#include "TerminalCaps.h"
+#include "WindowSize.h"
+
+// What the console window needs of the terminal it shows itself on: a terminal device on POSIX
+// systems, the console's own handles in a Windows pseudo console. Whatever it changes is noted
+// here, so that it is put back at the end, however the program ends.
+class VtTerminal {
+  public:
+    virtual ~VtTerminal() = default;
+
+    // Writes everything; a terminal that went away is not an error here.
+    virtual void Write(std::string_view bytes) = 0;
+    virtual WindowSize Size() const = 0;
+    // Sends the queries and reads until the primary device attributes come back or the timeout
+    // passes. Keys typed meanwhile are kept for the pause.
+    virtual TerminalCaps Query(std::string_view queries, std::chrono::milliseconds timeout) = 0;
+    // Waits for the key that ends a pause. `follow` runs now and then while none comes, and soon
+    // after the window's size changed.
+    virtual void WaitForKey(const std::function<void()>& follow) = 0;
+    // True once after the window's size changed.
+    virtual bool TakeResized() = 0;
+    // True once after what was sent may not all have arrived (stopped and continued meanwhile).
+    virtual bool TakeOutputLost() = 0;
+
+    virtual void NoteCursorHidden(bool hidden) = 0;
+    virtual void NoteColoursSet(std::string_view colours) = 0; // the sequence that set them
+    // The user gave the window a size of their own: it is not asked back at the end.
+    virtual void NoteWindowTakenByUser() = 0;
+    // Sent before the window's size is given back (empty: nothing): readies the screen for it.
+    virtual void NoteWindowCut(std::string_view cut) = 0;
+};
+
+#endif
