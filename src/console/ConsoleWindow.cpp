@@ -38,6 +38,7 @@ struct ConsoleWindow {
     ColourDepth colours = ColourDepth::Direct;
     bool eraseKeepsBackground = true; // an erase in black leaves the cells black
     WindowSize painted;               // the window's size when it was last painted whole
+    int rowsDrawn = 0;                // the rows the screen had when what it shows was drawn
     WindowClaim claim;                // whether the window's size is still the program's doing
     DeviceContext* dc = nullptr;      // the surface handed out by GetDC, until ReleaseDC
     // The picture the window keeps showing after ReleaseDC: shown again when the window's size
@@ -77,7 +78,8 @@ struct ConsoleWindow {
             terminal->NoteWindowTakenByUser();
         }
         text.Resize(painted.columns, painted.rows);
-        Send(RepaintWindow(text, colours, eraseKeepsBackground));
+        Send(RepaintWindow(text, colours, eraseKeepsBackground, rowsDrawn - painted.rows));
+        rowsDrawn = painted.rows;
         terminal->NoteColoursSet(TextColours(colours));
         if (Presenter* presenter = PictureShown()) {
             terminal->TakeOutputLost(); // all of it goes out again anyway
@@ -151,6 +153,7 @@ HWND GetConsoleWindow() {
         InstallRestoreHandlers(*console->terminal);
         const WindowSize size = console->terminal->Size();
         console->text.Resize(size.columns, size.rows);
+        console->rowsDrawn = size.rows;
         // Pictures leave the cells of the text printed on this terminal to that text.
         std::function<void(std::string_view)> watch;
         if (console->terminal->IsStandardOutput()) {
