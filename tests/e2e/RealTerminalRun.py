@@ -430,6 +430,9 @@ class TerminalRun:
     grounds = (0x000000,)
     own_colours = ()
     blanks_cover = False  # a blank the shell writes covers the picture in its cell
+    # After a run whose window was resized and the screen it left were judged: `seq` of each
+    # count at the shell, the screen judged each time as its output scrolls it.
+    scroll_counts = ()
 
     def __init__(self, checks, processes, out, private, env):
         self.checks = checks
@@ -501,6 +504,8 @@ class TerminalRun:
 
     def after_screen_kept(self):
         """Checks of the shell's output after the screen the run left was judged."""
+        if self.resizable and self.scroll_counts:
+            self.check_output_scrolls(self.scroll_counts)
 
     def cursor_in(self, shot, row, col):
         """Whether the screenshot shows the cursor in that cell: a block cursor here."""
@@ -693,6 +698,7 @@ class XtermRun(TerminalRun):
     grounds = (0x000000, 0xFFFFFF)
     own_colours = (0x000000, 0xFFFFFF)
     blanks_cover = True
+    scroll_counts = (14, 30)
 
     def start(self, command):
         process = self.processes.start("xterm", [
@@ -710,10 +716,6 @@ class XtermRun(TerminalRun):
 
     def bell_rang(self):
         return "urgency hint bit is set" in tool(self.env, "xprop", "-id", self.window, "WM_HINTS")
-
-    def after_screen_kept(self):
-        if self.resizable:
-            self.check_output_scrolls((14, 30))
 
     def text_window(self):
         """The child window the text is drawn in: (absolute x, absolute y, width, height)."""
