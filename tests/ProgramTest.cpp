@@ -783,7 +783,7 @@ TEST_P(ProgramShrunk, IsPaintedWholeAgain) {
     const std::string after = atPrompt.substr(run.resizedAt);
     // A refresh at the old size may still have left before the program saw the resize; the
     // repaint's erase takes every earlier image off the screen, so what counts starts there.
-    const std::size_t repaint = atPrompt.rfind("\033[H\033[2J\033[3J");
+    const std::size_t repaint = atPrompt.rfind("\033[2J\033[3J");
     ASSERT_NE(repaint, std::string::npos);
     ASSERT_GE(repaint, run.resizedAt);
     const std::string repainted = atPrompt.substr(repaint);
@@ -795,6 +795,16 @@ TEST_P(ProgramShrunk, IsPaintedWholeAgain) {
     EXPECT_EQ(screen.cursor, (CellScreen::Position{3, static_cast<int>(kPrompt.size())}));
     EXPECT_EQ(ReplayCells(repainted, 61, 28, 6, 13, erase.toOwnColour).textCovered,
               std::vector<CellScreen::Position>{});
+    // The images of the larger picture, kept as xterm keeps them: their rows below the new bottom
+    // are erased too, before output after the run scrolls them into view.
+    const CellScreen drawn = ReplayCells(atPrompt.substr(0, run.resizedAt), 122, 57, 6, 13);
+    const CellScreen kept = ReplayCellsResized(drawn, after, 61, 28, 6, 13);
+    ASSERT_FALSE(drawn.images.empty());
+    int left = 0;
+    for (std::size_t i = 0; i < drawn.images.size(); ++i) {
+        left += kept.images[i].RowsShown();
+    }
+    EXPECT_EQ(left, 0) << "of " << drawn.images.size() << " images of the larger picture";
     int notBlack = 0;
     for (const CellScreen::Cell& cell : screen.cells) {
         notBlack += !cell.picture && cell.background != 0x000000u;

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr std::string_view kErase = "\033[H\033[2J\033[3J";
+// The whole-window erase; the rows a shorter window lost may be scrolled up into it first.
+constexpr std::string_view kErase = "\033[2J\033[3J";
 const std::string kStatus = "u16XPos=349=X:4.985714";
 const std::string kNote = "Sinus soll nur den Wertebereich zeigen";
 
@@ -140,8 +141,9 @@ TEST_F(VtConsoleTest, AResizeWhileDrawingPaintsTheWholeWindowAgainBeforeTheNextF
     const std::string after = vt.written.substr(vt.resizedAt);
     const std::size_t erase = after.find(kErase);
     ASSERT_NE(erase, std::string::npos) << "the window is not painted again";
-    EXPECT_EQ(after.substr(0, erase), TextColours(ColourDepth::Direct))
-        << "nothing at the old size goes first";
+    EXPECT_EQ(after.substr(0, erase),
+              std::string(TextColours(ColourDepth::Direct)) + "\033[H\033[8S")
+        << "nothing at the old size goes first, and the 8 rows lost scroll up to be erased";
     const CellScreen screen = AfterResize();
     ExpectAllBlack(screen);
     EXPECT_EQ(screen.RowText(1), kStatus);

@@ -72,7 +72,7 @@ TEST_P(WindowRepaintAt, LeavesWhatAStartAtThatSizeShows) {
     text.Resize(window.columns, window.rows);
     for (const ColourDepth depth : {ColourDepth::Direct, ColourDepth::Palette}) {
         SCOPED_TRACE(depth == ColourDepth::Palette ? "palette" : "direct");
-        const std::string repaint = RepaintWindow(text, depth, erase.keepsBackground);
+        const std::string repaint = RepaintWindow(text, depth, erase.keepsBackground, 0);
         const CellScreen screen = ReplayCells(kLeftOver + repaint, window.columns, window.rows, 6,
                                               13, !erase.keepsBackground);
         EXPECT_EQ(screen.unknown, std::vector<std::string>{});
@@ -99,23 +99,54 @@ TEST(WindowRepaint, CutsRowsThatNoLongerFitAndShowsThemAgainWhenTheWindowGrows) 
     text.Resize(80, 24);
     text.Feed(kRunText);
     text.Resize(20, 3);
-    CellScreen screen = ReplayCells(RepaintWindow(text, ColourDepth::Direct, true), 20, 3);
+    CellScreen screen = ReplayCells(RepaintWindow(text, ColourDepth::Direct, true, 0), 20, 3);
     EXPECT_EQ(screen.RowText(1), "u16XPos=349=X:4.9857") << "cut, not wrapped";
     EXPECT_EQ(screen.RowText(2), "Sinus soll nur den W");
     EXPECT_EQ(screen.cursor, (CellScreen::Position{2, 19})) << "the cursor in the window";
 
     text.Resize(80, 24);
-    screen = ReplayCells(kLeftOver + RepaintWindow(text, ColourDepth::Direct, true), 80, 24);
+    screen = ReplayCells(kLeftOver + RepaintWindow(text, ColourDepth::Direct, true, 0), 80, 24);
     EXPECT_EQ(screen.RowText(1), "u16XPos=349=X:4.985714    ply60.000000=Y:0.993212");
     EXPECT_EQ(screen.RowText(2), "Sinus soll nur den Wertebereich zeigen");
     EXPECT_EQ(screen.RowText(3), "Press any key to continue . . .");
+}
+
+// The window's rows before and after its size changed, and the row of an image drawn before
+// the change, two rows high: below the new bottom, across it, in view, at the old bottom.
+struct Change {
+    int rowsBefore, rowsAfter, imageRow;
+};
+constexpr Change kChanges[] = {{57, 28, 30}, {57, 28, 40}, {57, 28, 27}, {57, 28, 10},
+                               {57, 3, 55},  {40, 39, 39}, {24, 57, 20}};
+
+TEST(WindowRepaint, ReachesImagesTheTerminalKeepsBelowTheWindow) {
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(std::to_string(change.rowsBefore) + " to " + std::to_string(change.rowsAfter) +
+                     " rows, image on row " + std::to_string(change.imageRow));
+        const CellScreen drawn = ReplayCells("[" + std::to_string(change.imageRow + 1) +
+                                                 ";1HP0;1;0q\"1;1;700;26#1~\033\\",
+                                             122, change.rowsBefore, 6, 13);
+        ASSERT_EQ(drawn.images.size(), 1u);
+        TextCells text;
+        text.Resize(122, change.rowsBefore);
+        text.Feed(kRunText);
+        text.Resize(60, change.rowsAfter);
+        const std::string repaint =
+            RepaintWindow(text, ColourDepth::Direct, true, change.rowsBefore - change.rowsAfter);
+        const CellScreen screen = ReplayCellsResized(drawn, repaint, 60, change.rowsAfter, 6, 13);
+        EXPECT_FALSE(screen.images[0].RowsShown())
+            << "the image comes into view with the next scroll";
+        EXPECT_EQ(screen.unknown, std::vector<std::string>{});
+        ExpectPainted(screen, text, ColourDepth::Direct, true);
+    }
 }
 
 TEST(WindowRepaint, KeepsCharactersOfSeveralBytes) {
     TextCells text;
     text.Resize(10, 2);
     text.Feed("x\u00e4\u2800\xf0\x9f\x99\x82y");
-    const CellScreen screen = ReplayCells(RepaintWindow(text, ColourDepth::Direct, false), 10, 2);
+    const CellScreen screen =
+        ReplayCells(RepaintWindow(text, ColourDepth::Direct, false, 0), 10, 2);
     EXPECT_EQ(screen.RowText(0), "x\u00e4\u2800\xf0\x9f\x99\x82y");
 }
 

@@ -16,6 +16,7 @@ VtConsole::VtConsole(VtTerminal& t, const TerminalIdentity& id, TextStream textO
     : terminal(t), identity(id), profile(ProfileOf(id)), textOut_(textOut), notesText_(notesText) {
     const WindowSize size = terminal.Size();
     text.Resize(size.columns, size.rows);
+    rowsDrawn_ = size.rows;
 }
 
 void VtConsole::BufferText() {
@@ -99,7 +100,9 @@ void VtConsole::Repaint() {
                                ? ClearPastColumn(givenBack, painted_.rows)
                                : "");
     text.Resize(painted_.columns, painted_.rows);
-    Send(RepaintWindow(text, profile.colours, profile.eraseKeepsBackground));
+    Send(RepaintWindow(text, profile.colours, profile.eraseKeepsBackground,
+                       rowsDrawn_ - painted_.rows));
+    rowsDrawn_ = painted_.rows;
     terminal.NoteColoursSet(TextColours(profile.colours));
     if (Presenter* presenter = PictureShown()) {
         terminal.TakeOutputLost(); // all of it goes out again anyway

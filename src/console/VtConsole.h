@@ -76,6 +76,7 @@ class VtConsole {
     TextStream textOut_;
     bool notesText_;
     WindowSize painted_;          // the window's size when it was last painted whole
+    int rowsDrawn_ = 0;           // the rows the screen had when what it shows was drawn
     DeviceContext* dc_ = nullptr; // handed out by StartPicture, until EndPicture
     // The picture the window keeps showing after EndPicture.
     std::unique_ptr<DeviceContext> shown_;

@@ -2,15 +2,21 @@
 
 #include "CursorTo.h"
 
-std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground) {
+std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground,
+                          int rowsBelow) {
     const std::string_view textColours = TextColours(depth);
     std::string ground = "\033[0m";
     AppendForeground(ground, 0, depth);
     ground += BlackBackground(depth);
     std::string out(textColours);
+    out += "\033[H";
+    if (rowsBelow > 0) {
+        // What lies below the window's bottom now comes up into it, where the erase reaches it.
+        out += "\033[" + std::to_string(rowsBelow) + "S";
+    }
     // Erasing first also drops what the terminal keeps per row, such as a row it rewrapped. No
     // wrapping while the rows are written: some terminals scroll once the last cell is written.
-    out += "\033[H\033[2J\033[3J\033[?7l";
+    out += "\033[2J\033[3J\033[?7l";
     bool inText = true;
     for (int row = 0; row < text.Rows(); ++row) {
         bool placed = false; // the cursor stands on this cell

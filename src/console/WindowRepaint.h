@@ -15,7 +15,13 @@
 // narrows leaves it alone. Elsewhere the black is written: a cell without text gets a blank in
 // black on black, which no one can take for text. The picture goes over this afterwards; the
 // text's colours stay set.
-std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground);
+// `rowsBelow`: the rows of the screen painted before that are below the window's bottom now (the
+// window got shorter). xterm keeps the pixels of an image there, out of reach of an erase, and
+// brings them back into view as soon as output scrolls the screen: the screen is scrolled up that
+// far first, so that the erase reaches them, and what scrolls off the top goes with the
+// scrollback.
+std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground,
+                          int rowsBelow);
 
 // Before the window is given back `columns` wide: on each of its `rows` the cells from that
 // column on erased in the terminal's own colours, the cursor and the colours kept. VTE counts a

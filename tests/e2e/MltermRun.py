@@ -18,6 +18,9 @@ class MltermRun(base.XtermRun):
     name = "mlterm"
     tools = ["Xvfb", "mlterm", "xdotool", "xprop", "xwininfo", "import"]
     border = 2  # the inner border, pinned at launch
+    # Shrunk and grown back only; the shell's output after the run is not judged.
+    resize_steps = base.TerminalRun.resize_steps
+    scroll_counts = ()
 
     def start(self, command):
         # A home of its own: no user configuration; the snapshots land in its ~/.mlterm.

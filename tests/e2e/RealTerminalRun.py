@@ -423,6 +423,16 @@ class TerminalRun:
     # screen is known to the pixel).
     ground_checked = False
     picture_row = 0  # the picture's first row of cells
+    # The window's sizes at the prompt, as fractions of the size it has there, each judged.
+    resize_steps = (("shrunk", 0.5), ("grown", 1))
+    # After the run: the colours a cell without text beside or below the picture may show, one to
+    # a cell, and the colours of the terminal's own text, which the picture's may share.
+    grounds = (0x000000,)
+    own_colours = ()
+    blanks_cover = False  # a blank the shell writes covers the picture in its cell
+    # After a run whose window was resized and the screen it left were judged: `seq` of each
+    # count at the shell, the screen judged each time as its output scrolls it.
+    scroll_counts = ()
 
     def __init__(self, checks, processes, out, private, env):
         self.checks = checks
@@ -491,6 +501,11 @@ class TerminalRun:
 
     def after_exit(self):
         """Checks of the screen right after the program ended, before the shell writes more."""
+
+    def after_screen_kept(self):
+        """Checks of the shell's output after the screen the run left was judged."""
+        if self.resizable and self.scroll_counts:
+            self.check_output_scrolls(self.scroll_counts)
 
     def cursor_in(self, shot, row, col):
         """Whether the screenshot shows the cursor in that cell: a block cursor here."""
@@ -575,6 +590,82 @@ class TerminalRun:
     def save_window(self, path):
         tool(self.env, "import", "-window", self.window, "png:" + path)
 
+    def check_output_scrolls(self, counts, judge_first=False):
+        """The shell's output after the run (`seq` of each count) scrolls the screen: the picture
+        goes up with its rows, shown as drawn where it still is, and nothing of it, of a picture
+        shown before it, of the run's text or of its cursor stays behind anywhere else; with
+        judge_first, also right after the run, before the shell writes."""
+        def shell_prompt():
+            lines = [line.rstrip(" ") for line in self.screen_text() or []]
+            return lines if lines and lines[-1] == SHELL_PROMPT.rstrip(" ") else None
+
+        lines = wait_for(shell_prompt, STEP_TIMEOUT, interval=0.3)
+        if not self.checks.expect(lines, "%s: the shell's prompt follows the run" % self.name):
+            return
+        self.rows = self.text_area()[3] // self.cell[1]
+        expected_path = os.path.join(self.out, "expected-after-exit.ppm")
+        subprocess.run([self.expected_tool, expected_path, str(self.picture_size())],
+                       check=True, timeout=TOOL_TIMEOUT)
+        expected = read_ppm(expected_path)
+        # The cells the run's text left clear in the picture.
+        self.holes = covered_cells(lines[:4])
+        if judge_first:
+            self.nothing_left(lines, 0, expected, "%s after the run" % self.name, "after-exit")
+        for count in counts:
+            lines = self.check_scrolled(lines, "seq %d" % count,
+                                        [str(n) for n in range(1, count + 1)], expected)
+            if not lines:
+                return
+
+    def check_scrolled(self, before, command, output, expected):
+        """Runs command at the shell prompt that ends before, and checks the screen once it has
+        printed output: the screen's lines as they were, moved up as far as the new ones
+        need. Returns the screen's lines, or None."""
+        prompt = SHELL_PROMPT.rstrip(" ")
+        whole = before[:-1] + [SHELL_PROMPT + command] + output + [prompt]
+        scrolled = max(0, len(whole) - self.rows)
+        want = whole[scrolled:]
+        where = "%s after '%s'" % (self.name, command)
+        self.type(command)
+        found = []
+        written = []
+
+        def printed():
+            nonlocal found, written
+            written = self.screen_text() or []
+            found = [line.rstrip(" ") for line in written]
+            return found == want
+
+        if not self.checks.expect(wait_for(printed, STEP_TIMEOUT, interval=0.3),
+                                  "%s: the screen reads %r, found %r" % (where, want, found)):
+            return None
+        self.nothing_left(found, scrolled, expected, where, command.replace(" ", "-"),
+                          written if self.blanks_cover else found)
+        return found
+
+    def nothing_left(self, lines, scrolled, expected, where, slug, text=None):
+        """Checks the screen showing lines, the picture moved up by `scrolled` rows with them; the
+        text's cells are those of `text` where given (the lines with the blanks written)."""
+        shot_path = os.path.join(self.out, "after-%s.ppm" % slug)
+        wrong = []
+
+        def clean():
+            nonlocal wrong
+            shot = screenshot(self.env, shot_path)
+            holes = {(row - scrolled, col) for row, col in self.holes}
+            size = (self.text_area()[2] // self.cell[0], self.rows)
+            cursor = (len(lines) - 1, len(lines[-1]) + 1)
+            wrong = stale_pixels(shot, self.origin(), self.cell, size, text or lines, cursor,
+                                 scrolled * self.cell[1], expected, holes,
+                                 self) if shot else ["no shot"]
+            return not wrong
+
+        self.checks.expect(wait_for(clean, STEP_TIMEOUT / 4, interval=0.5),
+                           "%s: the picture moved up %d rows and nothing is left behind: %d "
+                           "cells are wrong: %s" % (where, scrolled, len(wrong),
+                                                    "; ".join(wrong[:5])))
+        self.save_window(os.path.join(self.out, "%s-%s.png" % (self.name, slug)))
+
     def keep_text(self, text):
         """Keeps a copy of the screen's text and returns its lines, trailing blank lines left
         off."""
@@ -599,6 +690,15 @@ class XtermRun(TerminalRun):
     border = 2  # the internal border, pinned at launch
     options = ["-xrm", "XTerm*allowWindowOps: true"]  # honours window moves and sizes
     terminal_id = ["-ti", "vt340"]  # sixel graphics
+    # Left short at the end: the larger picture shown before reaches past the window's bottom,
+    # where xterm keeps its pixels for output that scrolls them into view.
+    resize_steps = TerminalRun.resize_steps + (("shrunk again", 0.5),)
+    # Rows the shell's output scrolls in come in xterm's own background (white as it ships), its
+    # text black on it.
+    grounds = (0x000000, 0xFFFFFF)
+    own_colours = (0x000000, 0xFFFFFF)
+    blanks_cover = True
+    scroll_counts = (14, 30)
 
     def start(self, command):
         process = self.processes.start("xterm", [
@@ -707,74 +807,12 @@ class KittyRun(TerminalRun):
 
     def while_waiting(self, expected_tool):
         # Few rows: what the shell writes after the run scrolls the picture partly away.
-        self.expected_tool = expected_tool
         self.resize(self.window_geometry()[2], SHORT_ROWS * self.cell[1])
 
     def after_exit(self):
-        """The shell's output after the run scrolls the screen: the picture goes up with its
-        rows, shown as drawn where it still is, and nothing of it, of the run's text or of its
-        cursor stays behind anywhere else; nor right after the run, before the shell writes."""
-        def shell_prompt():
-            lines = [line.rstrip(" ") for line in self.screen_text() or []]
-            return lines if lines and lines[-1] == SHELL_PROMPT.rstrip(" ") else None
-
-        lines = wait_for(shell_prompt, STEP_TIMEOUT, interval=0.3)
-        if not self.checks.expect(lines, "kitty: the shell's prompt follows the run"):
-            return
-        self.rows = self.text_area()[3] // self.cell[1]
-        expected_path = os.path.join(self.out, "expected-after-exit.ppm")
-        subprocess.run([self.expected_tool, expected_path, str(self.picture_size())],
-                       check=True, timeout=TOOL_TIMEOUT)
-        expected = read_ppm(expected_path)
-        # The cells the run's text left clear in the picture.
-        self.holes = covered_cells(lines[:4])
-        self.nothing_left(lines, 0, expected, "kitty after the run", "after-exit")
-        for count in (14, 60):
-            lines = self.check_scrolled(lines, "seq %d" % count,
-                                        [str(n) for n in range(1, count + 1)], expected)
-            if not lines:
-                return
-
-    def check_scrolled(self, before, command, output, expected):
-        """Runs command at the shell prompt that ends before, and checks the screen once it has
-        printed output: the screen's lines as they were, moved up as far as the new ones
-        need. Returns the screen's lines, or None."""
-        prompt = SHELL_PROMPT.rstrip(" ")
-        whole = before[:-1] + [SHELL_PROMPT + command] + output + [prompt]
-        scrolled = max(0, len(whole) - self.rows)
-        want = whole[scrolled:]
-        where = "kitty after '%s'" % command
-        self.type(command)
-        found = []
-
-        def printed():
-            nonlocal found
-            found = [line.rstrip(" ") for line in self.screen_text() or []]
-            return found == want
-
-        if not self.checks.expect(wait_for(printed, STEP_TIMEOUT, interval=0.3),
-                                  "%s: the screen reads %r, found %r" % (where, want, found)):
-            return None
-        self.nothing_left(found, scrolled, expected, where, command.replace(" ", "-"))
-        return found
-
-    def nothing_left(self, lines, scrolled, expected, where, slug):
-        """Checks the screen showing lines, the picture moved up by `scrolled` rows with them."""
-        shot_path = os.path.join(self.out, "after-%s.ppm" % slug)
-        wrong = []
-
-        def clean():
-            nonlocal wrong
-            shot = screenshot(self.env, shot_path)
-            holes = {(row - scrolled, col) for row, col in self.holes}
-            wrong = stale_pixels(shot, self.origin(), self.cell, self.rows, lines,
-                                 scrolled * self.cell[1], expected, holes) if shot else ["no shot"]
-            return not wrong
-
-        self.checks.expect(wait_for(clean, STEP_TIMEOUT / 4, interval=0.5),
-                           "%s: the picture moved up %d rows and nothing is left behind: %s" %
-                           (where, scrolled, "; ".join(wrong[:5])))
-        self.save_window(os.path.join(self.out, "kitty-%s.png" % slug))
+        """Nothing of the run is left behind right after it, before the shell writes, nor once
+        the shell's output scrolls the screen."""
+        self.check_output_scrolls((14, 60), judge_first=True)
 
     def screen_text(self):
         text = tool(self.env, "kitty", "@", "--to", self.socket, "get-text", "--extent",
@@ -782,24 +820,28 @@ class KittyRun(TerminalRun):
         return self.keep_text(text) if text else None
 
 
-def stale_pixels(shot, origin, cell, rows, lines, up, expected, holes):
-    """What the screen shows wrong after the picture moved up by `up` pixels with the text:
-    outside the text, the picture's part still on screen as drawn (black or drawn in the cells
-    the run's text left clear, `holes`); elsewhere, cells without text black and the text's cells
-    free of the picture's colours. Descriptions of the first cells found wrong."""
+def stale_pixels(shot, origin, cell, size, lines, cursor, up, expected, holes, terminal):
+    """What the screen of size (columns, rows) shows wrong after the picture moved up by `up`
+    pixels with the text of `lines` (the cursor's cell left out): outside the text, the picture's
+    part still on screen as drawn (black or drawn in the cells the run's text left clear,
+    `holes`); elsewhere, cells without text of one colour, one of the terminal's grounds, and the
+    text's cells free of the picture's colours other than the terminal's own. Descriptions of the
+    first cells found wrong."""
     ox, oy = origin
     cw, ch = cell
+    columns, rows = size
     side, _, picture = expected
-    colours = {picture[i:i + 3] for i in range(0, len(picture), 3)} - {bytes(3)}
-    columns = (shot[0] - ox) // cw
-    cursor = (len(lines) - 1, len(lines[-1]) + 1)
+    colours = {picture[i:i + 3] for i in range(0, len(picture), 3)} - {bytes(3)} - {
+        c.to_bytes(3, "big") for c in terminal.own_colours}
     wrong = []
     for row in range(rows):
         line = lines[row] if row < len(lines) else ""
         for col in range(columns):
-            text = col < len(line) and line[col] != " "
+            text = col < len(line) and (terminal.blanks_cover or line[col] != " ")
             if (row, col) == cursor:
                 continue
+            corner = pixel(shot, ox + col * cw, oy + row * ch)
+            ground = corner.to_bytes(3, "big") * cw if corner in terminal.grounds else None
             for y in range(row * ch, (row + 1) * ch):
                 start = 3 * ((oy + y) * shot[0] + ox + col * cw)
                 shown = shot[2][start:start + 3 * cw]
@@ -817,11 +859,11 @@ def stale_pixels(shot, origin, cell, rows, lines, up, expected, holes):
                 elif text:
                     bad = any(shown[i:i + 3] in colours for i in range(0, len(shown), 3))
                 else:
-                    bad = shown != bytes(3 * cw)
+                    bad = shown != ground
                 if bad:
                     wrong.append("cell (%d, %d) %s" % (
                         row + 1, col + 1, "differs from the picture" if in_picture else
-                        "shows the picture's colours" if text else "is not black"))
+                        "shows the picture's colours" if text else "is not of one ground colour"))
                     break
     return wrong
 
@@ -966,6 +1008,7 @@ def run(terminal_class, args, checks, processes, private):
     processes.expect_pid_file(os.path.join(out, "program.pid"),
                               os.path.basename(args.program)[:15])
     terminal = terminal_class(checks, processes, out, private, env)
+    terminal.expected_tool = args.expected_picture
     terminal.start(["sh", os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                        "RunInTerminal.sh"),
                     os.path.abspath(args.program), TITLE_BEFORE, SHELL_PROMPT])
@@ -995,12 +1038,13 @@ def run(terminal_class, args, checks, processes, private):
     if not judge_screen(terminal, checks, env, args, "at the prompt"):
         return  # the rest needs the program waiting at its prompt
     if terminal.resizable:
-        # Shrunk to about half and grown back: each time the whole window as at a start at that
-        # size, whatever the terminal made of it on its own.
+        # Shrunk to about half and grown back (and more): each time the whole window as at a start
+        # at that size, whatever the terminal made of it on its own.
         width, height = terminal.window_geometry()[2:]
         if sizes:
             sizes.paused.set()  # the check sizes the window here, not the program
-        for where, size in (("shrunk", (width // 2, height // 2)), ("grown", (width, height))):
+        for where, part in terminal.resize_steps:
+            size = (int(width * part), int(height * part))
             terminal.resize(*size)
             checks.note("%s: window %s to %d x %d" % ((terminal.name, where) + size))
             if not judge_screen(terminal, checks, env, args, where):
@@ -1023,6 +1067,7 @@ def run(terminal_class, args, checks, processes, private):
         sizes.check_given_back(checks)
     if sizes:
         check_screen_kept(terminal, checks, env)
+    terminal.after_screen_kept()
 
     if terminal.title_stack:
         checks.expect(wait_for(lambda: terminal.title() == TITLE_BEFORE, STEP_TIMEOUT),

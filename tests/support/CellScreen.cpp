@@ -43,7 +43,10 @@ struct Emulator {
     void DropImagesOn(int fromRow, int toRow) {
         for (CellScreen::Image& image : screen.images) {
             for (int r = fromRow; r < toRow; ++r) {
-                image.dropped = image.dropped || image.Touches(r);
+                if (image.Touches(r)) {
+                    image.dropped = true;
+                    image.rowsGone[r - image.row] = true;
+                }
             }
         }
     }
@@ -52,11 +55,18 @@ struct Emulator {
             ++row;
             return;
         }
+        ScrollUp();
+    }
+    // The screen's rows up by one, the cursor where it was.
+    void ScrollUp() {
         screen.cells.erase(screen.cells.begin(), screen.cells.begin() + screen.columns);
         screen.cells.resize(screen.cells.size() + screen.columns);
         // tmux moves its images up with the text; one that leaves the top is gone.
         for (CellScreen::Image& image : screen.images) {
             image.dropped = image.dropped || image.row == 0;
+            if (image.Touches(0)) {
+                image.rowsGone[-image.row] = true;
+            }
             --image.row;
         }
         Erase(screen.rows - 1, 0, screen.columns);
@@ -99,7 +109,8 @@ struct Emulator {
         const int lastRow = std::min(screen.rows, row + (height + cellHeight - 1) / cellHeight);
         const int lastColumn =
             std::min(screen.columns, column + (width + cellWidth - 1) / cellWidth);
-        screen.images.push_back({row, column, lastRow - row, lastColumn - column});
+        screen.images.push_back({row, column, lastRow - row, lastColumn - column, false,
+                                 std::vector<bool>(lastRow - row, false)});
         for (int r = row; r < lastRow; ++r) {
             for (int c = column; c < lastColumn; ++c) {
                 if (At(r, c).written) {
@@ -199,6 +210,11 @@ struct Emulator {
             Erase(row, mode == 0 ? column : 0, mode == 1 ? column + 1 : screen.columns);
             return mode <= 2;
         }
+        case 'S':
+            for (int n = arg(0, 1); n > 0; --n) {
+                ScrollUp();
+            }
+            return true;
         case 'm':
             return Rendition(p);
         case 't':
@@ -222,13 +238,12 @@ std::string CellScreen::RowText(int row) const {
     return text;
 }
 
-CellScreen ReplayCells(const std::string& output, int columns, int rows, int cellWidth,
-                       int cellHeight, bool eraseToOwnColour) {
-    CellScreen screen;
-    screen.columns = columns;
-    screen.rows = rows;
-    screen.cells.resize(static_cast<std::size_t>(columns) * rows);
+namespace {
+
+void Replay(CellScreen& screen, const std::string& output, int cellWidth, int cellHeight,
+            bool eraseToOwnColour) {
     Emulator terminal{screen, cellWidth, cellHeight, eraseToOwnColour};
+    terminal.MoveTo(screen.cursor.row, screen.cursor.column);
     std::size_t i = 0;
     while (i < output.size()) {
         const unsigned char byte = static_cast<unsigned char>(output[i]);
@@ -297,5 +312,34 @@ CellScreen ReplayCells(const std::string& output, int columns, int rows, int cel
         ++i;
     }
     screen.cursor = {terminal.row, terminal.column};
+}
+
+} // namespace
+
+CellScreen ReplayCells(const std::string& output, int columns, int rows, int cellWidth,
+                       int cellHeight, bool eraseToOwnColour) {
+    CellScreen screen;
+    screen.columns = columns;
+    screen.rows = rows;
+    screen.cells.resize(static_cast<std::size_t>(columns) * rows);
+    Replay(screen, output, cellWidth, cellHeight, eraseToOwnColour);
+    return screen;
+}
+
+CellScreen ReplayCellsResized(const CellScreen& before, const std::string& output, int columns,
+                              int rows, int cellWidth, int cellHeight) {
+    CellScreen screen;
+    screen.columns = columns;
+    screen.rows = rows;
+    screen.cells.resize(static_cast<std::size_t>(columns) * rows);
+    for (int r = 0; r < std::min(rows, before.rows); ++r) {
+        for (int c = 0; c < std::min(columns, before.columns); ++c) {
+            screen.cells[static_cast<std::size_t>(r) * columns + c] = before.At(r, c);
+        }
+    }
+    screen.images = before.images;
+    screen.cursor = {std::min(before.cursor.row, rows - 1),
+                     std::min(before.cursor.column, columns - 1)};
+    Replay(screen, output, cellWidth, cellHeight, false);
     return screen;
 }

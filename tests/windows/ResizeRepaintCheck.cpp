@@ -38,7 +38,8 @@ constexpr int kCellWidth = 10, kCellHeight = 20;
 const std::string kPrompt = "Press any key to continue . . .";
 const std::string kNote = "Sinus soll nur den Wertebereich zeigen";
 const std::string kLastStatus = "u16XPos=349=X:4.985714    ply60.000000=Y:0.993212";
-const std::string kErase = "\033[H\033[2J\033[3J";
+// The whole-window erase; the rows a shorter window lost may be scrolled up into it first.
+const std::string kErase = "\033[2J\033[3J";
 
 int failures = 0;
 
