@@ -169,6 +169,9 @@ class GnomeTerminalRun(BraillePicture.BraillePicture, base.TerminalRun):
     tools = ["Xvfb", "dbus-daemon", "/usr/libexec/gnome-terminal-server", "gnome-terminal",
              "/usr/bin/python3", "xdotool", "xwininfo", "import"]
     gives_size_back = True
+    # The rows given back narrower must neither be rewrapped nor come back as stripes when the
+    # shell's output scrolls them.
+    written_over_counts = (30,)
 
     def start(self, command):
         self.fresh_home()

@@ -321,6 +321,31 @@ def covered_cells(lines):
     return covered
 
 
+def written_over(lines, rows, columns, cursor, text):
+    """The screen of `lines` after `text` is written at `cursor` (row, column): each character
+    replaces its cell's, a newline goes to the next row's start, and from the last row the screen
+    scrolls up, a blank row coming in. Also the cells the text wrote or scrolled in, where they
+    are at the end."""
+    screen = [list(line.ljust(columns)[:columns]) for line in lines[:rows]]
+    screen += [[" "] * columns for _ in range(rows - len(screen))]
+    written = set()
+    row, col = cursor
+    for c in text:
+        if c == "\n":
+            row, col = row + 1, 0
+            if row == rows:
+                screen = screen[1:] + [[" "] * columns]
+                written = {(r - 1, k) for r, k in written if r > 0}
+                written |= {(rows - 1, k) for k in range(columns)}
+                row = rows - 1
+            continue
+        if col < columns:
+            screen[row][col] = c
+            written.add((row, col))
+            col += 1
+    return ["".join(line) for line in screen], written
+
+
 def cells_off_black(shot, origin, cell, cells):
     """The cells whose most common colour, their ground, is not black: (row, column, colour)."""
     ox, oy = origin
@@ -433,6 +458,9 @@ class TerminalRun:
     # After a run whose window was resized and the screen it left were judged: `seq` of each
     # count at the shell, the screen judged each time as its output scrolls it.
     scroll_counts = ()
+    # After the key: `seq` of each count at the shell, its text written over the screen the run
+    # left, which must keep its black wherever the shell did not write.
+    written_over_counts = ()
 
     def __init__(self, checks, processes, out, private, env):
         self.checks = checks
@@ -506,6 +534,49 @@ class TerminalRun:
         """Checks of the shell's output after the screen the run left was judged."""
         if self.resizable and self.scroll_counts:
             self.check_output_scrolls(self.scroll_counts)
+        for count in self.written_over_counts:
+            self.check_written_over("seq %d" % count, [str(n) for n in range(1, count + 1)])
+
+    def check_written_over(self, command, output):
+        """Runs command at the shell: its echo and output go over the screen as it stood, cell by
+        cell, and scroll it up as a whole once they reach the bottom row. The text (braille
+        included) must read so, and every cell the shell did not write must keep its black."""
+        screen = getattr(self, "raw_screen", self.screen_text)
+        before = screen() or []
+        rows = self.text_area()[3] // self.cell[1]
+        columns = self.text_area()[2] // self.cell[0]
+        cursor = max((r for r, line in enumerate(before) if line.rstrip(" ") == SHELL_PROMPT.strip()),
+                     default=None)
+        if not self.checks.expect(cursor is not None, "%s: the shell's prompt before '%s': %r" %
+                                  (self.name, command, before)):
+            return
+        want, written = written_over(before, rows, columns, (cursor, len(SHELL_PROMPT)),
+                                     command + "\n" + "".join(line + "\n" for line in output) +
+                                     SHELL_PROMPT)
+        want = [line.rstrip(" ") for line in want]
+        self.type(command)
+        found = []
+
+        def shown():
+            nonlocal found
+            found = [line.rstrip(" ") for line in screen() or []]
+            found += [""] * (len(want) - len(found))
+            return found == want
+
+        where = "%s after '%s'" % (self.name, command)
+        if not self.checks.expect(wait_for(shown, STEP_TIMEOUT, interval=0.3),
+                                  "%s: the screen as it stood, written over and moved up: %r, "
+                                  "found %r" % (where, want, found)):
+            return
+        shot = screenshot(self.env, os.path.join(self.out, "after-%s.ppm" % command.replace(" ", "-")))
+        cells = {(r, c) for r in range(rows) for c in range(columns)} - written
+        off_black = cells_off_black(shot, self.origin(), self.cell, cells) if shot else [
+            (0, 0, None)]
+        self.checks.expect(not off_black, "%s: every cell the shell did not write is black: %d "
+                           "are not: %s" % (where, len(off_black), ", ".join(
+                               "cell (%d, %d) on %s" % (r + 1, c + 1, "?" if g is None else
+                                                        "%06x" % g) for r, c, g in off_black[:3])))
+        self.save_window(os.path.join(self.out, "%s-%s.png" % (self.name, command.replace(" ", "-"))))
 
     def cursor_in(self, shot, row, col):
         """Whether the screenshot shows the cursor in that cell: a block cursor here."""
