@@ -545,12 +545,14 @@ class TerminalRun:
         before = screen() or []
         rows = self.text_area()[3] // self.cell[1]
         columns = self.text_area()[2] // self.cell[0]
-        cursor = max((r for r, line in enumerate(before) if line.rstrip(" ") == SHELL_PROMPT.strip()),
-                     default=None)
-        if not self.checks.expect(cursor is not None, "%s: the shell's prompt before '%s': %r" %
-                                  (self.name, command, before)):
+        # The shell's prompt ends the last row that has one, the cursor after it.
+        prompt_row = max((r for r, line in enumerate(before)
+                          if line.rstrip(" ").endswith(SHELL_PROMPT.strip())), default=None)
+        if not self.checks.expect(prompt_row is not None, "%s: the shell's prompt before '%s': "
+                                  "%r" % (self.name, command, before)):
             return
-        want, written = written_over(before, rows, columns, (cursor, len(SHELL_PROMPT)),
+        cursor = (prompt_row, len(before[prompt_row].rstrip(" ")) + 1)
+        want, written = written_over(before, rows, columns, cursor,
                                      command + "\n" + "".join(line + "\n" for line in output) +
                                      SHELL_PROMPT)
         want = [line.rstrip(" ") for line in want]
@@ -1017,24 +1019,31 @@ def judge_screen(terminal, checks, env, args, when):
     return True
 
 
-def check_screen_kept(terminal, checks, env):
+def check_screen_kept(terminal, checks, env, interrupted=False):
     """After the key, with the window's size given back or kept as the user made it: the screen
-    as it stood at the prompt, neither rewrapped nor scrolled, and the shell on the next row; the
-    ground of every other cell of the window black."""
+    as it stood at the prompt, neither rewrapped nor scrolled, and the shell on the next row (after
+    the prompt, on its row, when Ctrl-C ended the program); the ground of every other cell of the
+    window black."""
 
     def shell_shown():
         text = terminal.screen_text()
-        return text if text and any(line.startswith(SHELL_PROMPT.strip()) for line in text) else None
+        return text if text and any(SHELL_PROMPT.strip() in line for line in text) else None
 
     lines = wait_for(shell_shown, STEP_TIMEOUT, interval=0.3) or []
-    expected = [LAST_STATUS, NOTE, PROMPT, SHELL_PROMPT.strip()]
-    checks.expect([line.rstrip(" ") for line in lines[1:5]] == expected,
-                  "%s: after the key, the text as at the prompt and the shell on the next row: "
-                  "%r" % (terminal.name, lines[:6]))
+    if interrupted:
+        expected = [LAST_STATUS, NOTE, PROMPT + SHELL_PROMPT.strip()]
+        shell = {(3, c) for c in range(len(PROMPT), len(PROMPT) + len(SHELL_PROMPT) + 1)}
+    else:
+        expected = [LAST_STATUS, NOTE, PROMPT, SHELL_PROMPT.strip()]
+        shell = set()
+    checks.expect([line.rstrip(" ") for line in lines[1:1 + len(expected)]] == expected,
+                  "%s: after the %s, the text as at the prompt and the shell after it: %r" %
+                  (terminal.name, "signal" if interrupted else "key", lines[:6]))
     shot = screenshot(env, os.path.join(terminal.out, "after-key.ppm"))
     area = terminal.text_area()
     columns, rows = area[2] // terminal.cell[0], area[3] // terminal.cell[1]
-    cells = {(r, c) for r in range(rows) for c in range(columns) if r != 4}
+    cells = {(r, c) for r in range(rows) for c in range(columns)
+             if (r, c) not in shell and (shell or r != 4)}
     off_black = cells_off_black(shot, terminal.origin(), terminal.cell, cells) if shot else [
         (0, 0, None)]
     checks.expect(not off_black, "%s: after the key the window is black but for the shell's row: "
@@ -1125,10 +1134,17 @@ def run(terminal_class, args, checks, processes, private):
 
     checks.expect(not os.path.exists(status_path),
                   "%s: the program waits for a key after the prompt" % terminal.name)
-    terminal.key("x")
+    if args.interrupt:
+        # Ctrl-C as the terminal's line discipline sends it, to the program alone: the shell
+        # script that waits for it must stay.
+        os.kill(read_pid(os.path.join(out, "program.pid")), signal.SIGINT)
+        ending, wanted = "Ctrl-C", "130"
+    else:
+        terminal.key("x")
+        ending, wanted = "one key", "0"
     status = wait_for(lambda: read_text(status_path).strip(), STEP_TIMEOUT)
-    checks.expect(status == "0", "%s: one key ends the program with exit status 0, got %r" %
-                  (terminal.name, status))
+    checks.expect(status == wanted, "%s: %s ends the program with exit status %s, got %r" %
+                  (terminal.name, ending, wanted, status))
     checks.note("%s: key answered %.1fs after the start" %
                 (terminal.name, time.monotonic() - started))
     terminal.after_exit()
@@ -1137,7 +1153,7 @@ def run(terminal_class, args, checks, processes, private):
     elif sizes:
         sizes.check_given_back(checks)
     if sizes:
-        check_screen_kept(terminal, checks, env)
+        check_screen_kept(terminal, checks, env, args.interrupt)
     terminal.after_screen_kept()
 
     if terminal.title_stack:
@@ -1154,13 +1170,19 @@ def run(terminal_class, args, checks, processes, private):
                   re.search(r"(^|\s)echo\b", modes),
                   "%s: the shell afterwards reads lines with echo: %r" % (terminal.name, modes))
 
+    # After Ctrl-C the shell goes on after the program's prompt, on its row.
+    def shell_lines(lines):
+        return [line[len(PROMPT):] if args.interrupt and line.startswith(PROMPT) else line
+                for line in lines]
+
     # Cells right of what the shell writes may still show what was there before.
     def starts_a_line(lines, text):
-        return any(line.startswith(text) for line in lines)
+        return any(line.startswith(text) for line in shell_lines(lines))
 
     def command_done():
         text = terminal.screen_text()
-        return text if text and terminal.command_output_shown(text, command, "typed-ok") else None
+        return text if text and terminal.command_output_shown(shell_lines(text), command,
+                                                              "typed-ok") else None
 
     after = wait_for(command_done, STEP_TIMEOUT, interval=0.3) or []
     checks.expect(starts_a_line(after, SHELL_PROMPT + command),
@@ -1206,6 +1228,8 @@ def main():
     parser.add_argument("--expected-picture", required=True,
                         help="the helper that writes the drawn picture as a PPM file")
     parser.add_argument("--out", required=True, help="folder for screenshots and dumps")
+    parser.add_argument("--interrupt", action="store_true",
+                        help="end the program at its prompt by Ctrl-C instead of a key")
     parser.add_argument("--tmux-root", help="a Debian 13 root with its tmux (made there when "
                         "missing), for the terminals run through tmux 3.5")
     args = parser.parse_args()
