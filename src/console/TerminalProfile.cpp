@@ -32,18 +32,19 @@ bool IsTmux(const TerminalIdentity& id) {
 // honour, and denies it to tmux and GNU screen. The rows are measured.
 const std::array kQuirks = {
     TerminalQuirk{
-        "GNU screen", "4.09", [](const TerminalIdentity& id) { return id.screenSession; },
+        "GNU screen", "4.9.0, 4.9.1", [](const TerminalIdentity& id) { return id.screenSession; },
         [](TerminalProfile& p) {
             p.colours = ColourDepth::Palette;
             p.eraseKeepsBackground = false;
         },
         "drops 24-bit colours and shows the text in its default colours; erases to its default "
         "background unless told otherwise"},
-    TerminalQuirk{"urxvt", "9.30",
+    TerminalQuirk{"urxvt", "9.30, 9.31",
                   [](const TerminalIdentity& id) { return id.term.starts_with("rxvt"); },
                   [](TerminalProfile& p) { p.eraseKeepsBackground = false; },
                   "erases to its own background (white by default), not the current one"},
-    TerminalQuirk{"terminology", "1.13", [](const TerminalIdentity& id) { return id.terminology; },
+    TerminalQuirk{"terminology", "1.13, 1.14",
+                  [](const TerminalIdentity& id) { return id.terminology; },
                   [](TerminalProfile& p) { p.eraseKeepsBackground = false; },
                   "erases to its own background (#202020), not the current one"},
     TerminalQuirk{
