@@ -15,7 +15,7 @@ void KittyCanvas::Frame(const CanvasFrame& frame, std::string& out) {
     const CellSize cell = frame.room.cell;
     const std::vector<PixelRect> holes = text_.Rects(cell.width, cell.height, picture.Area());
     std::string image = "\0337\033[H";
-    kitty_.Encode(picture, picture.Area(), image, holes);
+    kitty_.Encode(picture, picture.Area(), image, holes, rules_.kittyUnderText);
     if (!kitty_.Payload().empty()) {
         out += image;
         out += "\0338";
@@ -25,7 +25,7 @@ void KittyCanvas::Frame(const CanvasFrame& frame, std::string& out) {
 }
 
 bool KittyCanvas::Outdated(const PictureRoom& room) const {
-    return PixelCanvas::Outdated(room) || text_.Version() != shownText_;
+    return PixelCanvas::Outdated(room) || (!rules_.kittyUnderText && text_.Version() != shownText_);
 }
 
 void KittyCanvas::Cleared() {

@@ -15,7 +15,7 @@ class KittyCanvas : public PixelCanvas {
     KittyCanvas(const TextCells& text, const PictureRules& rules) : PixelCanvas(text, rules) {}
 
     void Frame(const CanvasFrame& frame, std::string& out) override;
-    // The image lies over the text: text written since is hidden under it.
+    // An image over the text hides the text written since.
     bool Outdated(const PictureRoom& room) const override;
     void Cleared() override;
 

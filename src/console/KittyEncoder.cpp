@@ -129,7 +129,7 @@ bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
 }
 
 void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, std::string& out,
-                          const std::vector<PixelRect>& holes) {
+                          const std::vector<PixelRect>& holes, bool underText) {
     area = area.Intersect(surface.Area());
     payload_.clear();
     if (area.Empty()) {
@@ -146,7 +146,7 @@ void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
     AppendNumber(out, kImageId);
     out += ",p=";
     AppendNumber(out, kPlacementId);
-    out += ",q=2,C=1";
+    out += underText ? ",q=2,C=1,z=-1" : ",q=2,C=1";
     for (std::size_t at = 0; at < data.size(); at += kChunkSize) {
         if (at > 0) {
             out += "\033_Gq=2";

@@ -11,8 +11,9 @@
 // Turns an area of the surface into kitty graphics commands (APC G … ST) that transmit it as one
 // image and place it at the cursor without moving the cursor and with no reply from the terminal.
 // Every image has the same id and placement id, so each one replaces the last in place. The image
-// lies over the text: some terminals paint their background opaque over images placed under it,
-// and kitty leaves pieces of old frames on screen where such an image scrolls. Undrawn pixels and
+// lies over the text unless asked to lie under it (z=-1): some terminals paint their background
+// opaque over images placed under it, and kitty leaves pieces of old frames on screen where such
+// an image scrolls. Undrawn pixels and
 // holes are fully transparent: the black cells below show through them while the program runs,
 // and the text the shell writes over the picture once it is done.
 class KittyEncoder {
@@ -26,7 +27,7 @@ class KittyEncoder {
     // transparent in `holes` (surface coordinates); nothing when it is empty or cannot be
     // compressed.
     void Encode(const PixelSurface& surface, PixelRect area, std::string& out,
-                const std::vector<PixelRect>& holes = {});
+                const std::vector<PixelRect>& holes = {}, bool underText = false);
     // The compressed image of the last Encode, before base64.
     const std::string& Payload() const { return payload_; }
 

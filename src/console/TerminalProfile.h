@@ -36,6 +36,10 @@ struct TerminalProfile {
     Multiplexer multiplexer = Multiplexer::None;
     // Kitty graphics may be used where the terminal answers the kitty query.
     bool kittyGraphics = true;
+    // A kitty image may lie under the text: the terminal leaves nothing of it behind when text
+    // scrolls over it, so the shell's text after the run stays above the picture. Elsewhere the
+    // picture lies over the text.
+    bool kittyUnderText = false;
 };
 
 // The profile of the terminal with this identity: the defaults, with every matching row applied.
