@@ -63,7 +63,7 @@ const std::array kQuirks = {
         },
         "takes a size in cells for its screen but keeps its window, so the top of the screen, "
         "picture and all, ends up out of view; a size in pixels it ignores. An image under the "
-        "text scrolls with it cleanly"},
+        "text (z<0) scrolls with it cleanly; it shows only in cells of the default background"},
     TerminalQuirk{
         "Windows console", "Windows Terminal 1.22, Wine 8.0",
         [](const TerminalIdentity& id) { return id.windowsConsole; },

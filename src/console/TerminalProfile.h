@@ -36,9 +36,9 @@ struct TerminalProfile {
     Multiplexer multiplexer = Multiplexer::None;
     // Kitty graphics may be used where the terminal answers the kitty query.
     bool kittyGraphics = true;
-    // A kitty image may lie under the text: the terminal leaves nothing of it behind when text
-    // scrolls over it, so the shell's text after the run stays above the picture. Elsewhere the
-    // picture lies over the text.
+    // Once the program is done, its kitty picture goes under the text, so the shell's text after
+    // the run shows over it: the terminal leaves nothing of such an image behind when the text
+    // scrolls. Elsewhere the picture stays over the text.
     bool kittyUnderText = false;
 };
 

@@ -199,6 +199,9 @@ struct Emulator {
             Erase(row, mode == 0 ? column : 0, mode == 1 ? column + 1 : screen.columns);
             return mode <= 2;
         }
+        case 'X':
+            Erase(row, column, std::min(screen.columns, column + arg(0, 1)));
+            return true;
         case 'm':
             return Rendition(p);
         case 't':
