@@ -27,6 +27,10 @@ AFTER_RUN = ("seq 14", "seq 20")
 # Konsole paints a few milliseconds after its screen changed; the screenshot waits for it.
 PAINT_WAIT = 1.0
 BLACK = bytes(3)
+# A pixel of a glyph on black at least this bright in every channel is nearly all glyph: drawn
+# over a picture it keeps its colour within the slack, whatever lies below.
+GLYPH_CORE = 0xE0
+CORE_SLACK = 0x24
 # The at-spi text of Konsole's terminal widget counts its cells from the top of the scrollback
 # and gives as many as the screen has: once the screen scrolled, its end is past that count.
 # Asked for far more, it gives the scrollback, the screen, and blank lines after them.
@@ -257,25 +261,19 @@ def cell_pixels(shot, origin, cell, row, col):
 
 def under_text_wrong(shot, origin, cell, size, lines, up, picture, program, glyphs):
     """What the screen shows wrong with the picture under the text, moved up `up` pixels with
-    it. Inside the picture (grown to whole cells with
-    black), a character the shell wrote shows the reference glyph's colour in every pixel the
-    glyph fills, the picture in every pixel the glyph leaves black, and where the picture is
-    black the glyph as on plain black; any other cell shows the picture as drawn, but for the run's
-    own text cells (`program`), which stay on black. Outside it, no cell shows the picture's
-    colours, and one without text shows one colour only. The cursor's cell, after the last line,
-    is left out. Returns the descriptions of the cells found wrong and how many characters of the
-    shell's lie inside the picture."""
+    it. Inside the picture (grown to whole cells with black), a character the shell wrote shows
+    the picture in every pixel its reference glyph leaves black, the glyph's colour where the
+    glyph covers a pixel nearly whole (a picture over the text would show its own colour there),
+    and where the picture is black, the glyph exactly as on plain black; any other cell shows
+    the picture as drawn, but for the run's own text cells (`program`), which stay on black.
+    Outside it, no cell shows the picture's colours, and one without text shows one colour only.
+    The cursor's cell, after the last line, is left out. Returns the descriptions of the cells
+    found wrong and how many characters of the shell's lie inside the picture."""
     rows, columns = size
     cw, ch = cell
     side, _, drawn = picture
     grown = (-(-side // cw) * cw, -(-side // ch) * ch)
     colours = {drawn[i:i + 3] for i in range(0, len(drawn), 3)} - {BLACK}
-    ink = {}
-    for glyph in glyphs.values():
-        for i in range(0, len(glyph), 3):
-            if glyph[i:i + 3] != BLACK:
-                ink[glyph[i:i + 3]] = ink.get(glyph[i:i + 3], 0) + 1
-    text_colour = max(ink, key=ink.get)
     cursor = (len(lines) - 1, len(lines[-1]) + 1)
     wrong = []
     over = 0
@@ -306,7 +304,8 @@ def under_text_wrong(shot, origin, cell, size, lines, up, picture, program, glyp
                     ref = glyph[3 * i:3 * i + 3]
                     if ref == BLACK and on_screen != want:
                         found.add("shows no picture around %r" % char)
-                    elif ref == text_colour and on_screen != text_colour:
+                    elif min(ref) >= GLYPH_CORE and any(abs(a - b) > CORE_SLACK
+                                                        for a, b in zip(on_screen, ref)):
                         found.add("shows %r under the picture" % char)
                     elif want == BLACK and on_screen != ref:
                         found.add("shows %r otherwise than on black" % char)
@@ -315,7 +314,7 @@ def under_text_wrong(shot, origin, cell, size, lines, up, picture, program, glyp
                 if any(on_screen != expected(x0 + i % cw, y0 + i // cw)
                        for i, on_screen in enumerate(pixels)):
                     why = "differs from the picture"
-            elif any(p in colours and p != text_colour for p in pixels):
+            elif any(p in colours for p in pixels):
                 why = "shows the picture's colours"
             elif char == " " and len(set(pixels)) > 1:
                 why = "is not blank"
