@@ -1,8 +1,12 @@
 // What a kitty frame does on its own: the whole picture at the top-left whatever changed, and the
-// images a cleared screen may keep deleted before the new one is placed.
+// images a cleared screen may keep deleted before the new one is placed. Once the program is done,
+// the picture under the text where the rules allow it.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "KittyCanvas.h"
 #include "KittyScreen.h"
@@ -28,6 +32,25 @@ class KittyCanvasTest : public testing::Test {
     TextCells text_;
     KittyCanvas canvas_{text_, {}};
 };
+
+PictureRules UnderText() {
+    PictureRules rules;
+    rules.kittyUnderText = true;
+    return rules;
+}
+
+// The cells the output erases with ECH right after a cursor move, as (row, column).
+std::set<std::pair<int, int>> ErasedCells(const std::string& out) {
+    std::set<std::pair<int, int>> cells;
+    const std::regex erase("\033\\[(\\d+);(\\d+)H\033\\[(\\d+)X");
+    for (std::sregex_iterator i(out.begin(), out.end(), erase), end; i != end; ++i) {
+        const int row = std::stoi((*i)[1]) - 1, column = std::stoi((*i)[2]) - 1;
+        for (int c = column; c < column + std::stoi((*i)[3]); ++c) {
+            cells.insert({row, c});
+        }
+    }
+    return cells;
+}
 
 TEST_F(KittyCanvasTest, AfterAClearTheOldImagesGoBeforeTheNewOneIsPlaced) {
     surface_.Set(0, 0, 0xFFFFFF);
@@ -65,5 +88,87 @@ TEST_F(KittyCanvasTest, AFewChangedPixelsBringTheWholePictureToTheTopLeft) {
     EXPECT_EQ(screen.At(298, 298), 0xFFFF00u) << "the pixel changed";
     EXPECT_EQ(Frame({}, false), "") << "nothing changed";
 }
+
+// 299 pixels a side in cells of 6 x 13: 50 columns (the last one 5 pixels wide) and 23 rows.
+TEST_F(KittyCanvasTest, UnderTheTextTheCellsAroundTheTextAreErasedAndThePictureIsOpaque) {
+    KittyCanvas canvas(text_, UnderText());
+    text_.Feed("Hi\r\n  abc\033[3;70Hfar");
+    text_.ShowCursor(true); // its cell, (2, 8), is erased too: it waits for what comes next
+    text_.Feed("\033[2;8H");
+    surface_.Set(0, 0, 0xFFFFFF);     // under "H": black
+    surface_.Set(350, 350, 0x00FF00); // to (149, 149)
+    surface_.Set(699, 699, 0xFF00FF);
+    std::string out = "before";
+    canvas.PutUnderText({surface_, {}, true, kRoom, fitted_}, out);
+
+    ASSERT_EQ(out.rfind("before\0337\033[0m", 0), 0u) << "cursor and colours kept, then SGR 0";
+    EXPECT_EQ(out.substr(out.size() - 2), "\0338");
+    std::set<std::pair<int, int>> expected;
+    for (int row = 0; row < 23; ++row) {
+        for (int column = 0; column < 50; ++column) {
+            const bool text = (row == 0 && column < 2) || (row == 1 && column < 5);
+            if (!text) {
+                expected.insert({row, column});
+            }
+        }
+    }
+    EXPECT_EQ(ErasedCells(out), expected);
+
+    const KittyScreen screen = ReplayKitty(out, kCellWidth, kCellHeight, 480, 312);
+    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_EQ(screen.transmissions.size(), 1u);
+    const KittyScreen::Transmission& under = screen.transmissions[0];
+    EXPECT_EQ(under.keys.at("z"), "-1");
+    EXPECT_EQ(under.keys.at("i"), std::to_string(KittyEncoder::kImageId));
+    EXPECT_EQ(under.keys.at("p"), std::to_string(KittyEncoder::kPlacementId));
+    EXPECT_EQ(under.row, 0);
+    EXPECT_EQ(under.column, 0);
+    ASSERT_EQ(under.image.width, 300) << "whole cells";
+    ASSERT_EQ(under.image.height, 299);
+    int clear = 0;
+    for (int y = 0; y < under.image.height; ++y) {
+        for (int x = 0; x < under.image.width; ++x) {
+            clear += under.image.Alpha(x, y) != 255;
+        }
+    }
+    EXPECT_EQ(clear, 0);
+    EXPECT_EQ(under.image.At(0, 0), 0x000000u) << "the text's cell";
+    EXPECT_EQ(under.image.At(149, 149), 0x00FF00u);
+    EXPECT_EQ(under.image.At(298, 298), 0xFF00FFu);
+    EXPECT_EQ(under.image.At(299, 298), 0x000000u) << "grown to whole cells with black";
+}
+
+struct NotUnderCase {
+    const char* name;
+    bool rule;
+    bool drawn;
+    PictureRoom room;
+};
+
+class KittyNotUnderText : public testing::TestWithParam<NotUnderCase> {};
+
+// Without the rule, with nothing drawn, or with no room for a picture, nothing is erased and
+// nothing is placed: the picture stays as it was.
+TEST_P(KittyNotUnderText, SendsNothing) {
+    const NotUnderCase& c = GetParam();
+    PixelSurface surface;
+    PixelSurface fitted{0, 0};
+    TextCells text;
+    if (c.drawn) {
+        surface.Set(10, 10, 0xFFFFFF);
+    }
+    KittyCanvas canvas(text, c.rule ? UnderText() : PictureRules{});
+    std::string out;
+    canvas.PutUnderText({surface, {}, true, c.room, fitted}, out);
+    EXPECT_EQ(out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KittyNotUnderText,
+    testing::Values(NotUnderCase{"WithoutTheRule", false, true, kRoom},
+                    NotUnderCase{"NothingDrawn", true, false, kRoom},
+                    NotUnderCase{"NoRoom", true, true, {{80, 1, 480, 13}, {6, 13}, 0}},
+                    NotUnderCase{"NoCellSize", true, true, {{80, 24, 0, 0}, {}, 299}}),
+    [](const testing::TestParamInfo<NotUnderCase>& info) { return info.param.name; });
 
 } // namespace

@@ -214,12 +214,15 @@ namespace {
 struct HoleCase {
     const char* name;
     Picture picture;
+    KittyLayer layer;
 };
 
 class KittyHoles : public testing::TestWithParam<HoleCase> {};
 
-// Holes in surface coordinates, anywhere: inside the area, across its edge, outside it.
-TEST_P(KittyHoles, AreFullyTransparentAndNothingDrawnOutsideThemIs) {
+// Holes in surface coordinates, anywhere: inside the area, across its edge, outside it. Over the
+// text, holes and undrawn pixels are fully transparent; under it, opaque black, and only there
+// does the image go below the text (z=-1).
+TEST_P(KittyHoles, AreClearOverTheTextAndBlackUnderItAndNothingDrawnOutsideThemIs) {
     const HoleCase& c = GetParam();
     PixelSurface surface;
     Draw(c.picture, surface);
@@ -228,9 +231,12 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingDrawnOutsideThemIs) {
         {13, 7, 73, 33}, {30, 100, 36, 113}, {600, 440, 650, 470}, {800, 800, 900, 900}};
     KittyEncoder encoder;
     std::string out;
-    encoder.Encode(surface, area, out, holes);
+    encoder.Encode(surface, area, out, holes, c.layer);
     const std::vector<KittyCommand> commands = KittyCommands(out);
     ASSERT_FALSE(commands.empty());
+    const bool under = c.layer == KittyLayer::UnderText;
+    EXPECT_EQ(commands.front().Key("z"), under ? "-1" : "");
+    EXPECT_EQ(commands.front().Key("i"), std::to_string(KittyEncoder::kImageId));
     std::string data;
     for (const KittyCommand& command : commands) {
         data += command.payload;
@@ -248,10 +254,10 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingDrawnOutsideThemIs) {
                                           [&](const PixelRect& h) { return h.Contains(sx, sy); });
             const std::uint8_t index = surface.IndexAt(sx, sy);
             const int alpha = image.Alpha(x, y);
+            const bool clear = hole || index == PixelSurface::kUndrawn;
             const bool right =
-                hole || index == PixelSurface::kUndrawn
-                    ? alpha == 0
-                    : alpha == 255 && image.At(x, y) == Rgb(surface.Palette()[index]);
+                clear ? (under ? alpha == 255 && image.At(x, y) == 0 : alpha == 0)
+                      : alpha == 255 && image.At(x, y) == Rgb(surface.Palette()[index]);
             if (!right && ++wrong <= 5) {
                 ADD_FAILURE() << "pixel (" << sx << ", " << sy << ") alpha " << alpha
                               << (hole ? " in a hole" : "");
@@ -261,12 +267,14 @@ TEST_P(KittyHoles, AreFullyTransparentAndNothingDrawnOutsideThemIs) {
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, KittyHoles,
-                         testing::Values(HoleCase{"Run", Picture::Run},
-                                         HoleCase{"Undrawn", Picture::Undrawn},
-                                         HoleCase{"FullPalette", Picture::Noise}),
-                         [](const testing::TestParamInfo<HoleCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, KittyHoles,
+    testing::Values(HoleCase{"Run", Picture::Run, KittyLayer::OverText},
+                    HoleCase{"Undrawn", Picture::Undrawn, KittyLayer::OverText},
+                    HoleCase{"FullPalette", Picture::Noise, KittyLayer::OverText},
+                    HoleCase{"RunUnderText", Picture::Run, KittyLayer::UnderText},
+                    HoleCase{"UndrawnUnderText", Picture::Undrawn, KittyLayer::UnderText},
+                    HoleCase{"FullPaletteUnderText", Picture::Noise, KittyLayer::UnderText}),
+    [](const testing::TestParamInfo<HoleCase>& info) { return info.param.name; });
 
 } // namespace

@@ -714,6 +714,94 @@ INSTANTIATE_TEST_SUITE_P(Windows, ProgramScreen,
                              return info.param.name;
                          });
 
+struct AfterKeyCase {
+    const char* name;
+    bool konsole; // KONSOLE_VERSION set, as Konsole sets it
+    winsize size;
+    int side;
+};
+
+class ProgramAfterTheKey : public testing::TestWithParam<AfterKeyCase> {};
+
+// Once the key is read, in Konsole the picture goes under the text, so the shell's text after the
+// run shows over it: every cell the picture covers but the run's text is erased to the
+// terminal's own colour, and the picture comes once more as the same image at z=-1, opaque, in
+// whole cells, black where nothing is drawn and in the text's cells. In any other kitty terminal
+// it stays over the text on the black cells.
+TEST_P(ProgramAfterTheKey, PutsThePictureUnderTheTextOnlyWhereTheTerminalKeepsItThere) {
+    const AfterKeyCase& c = GetParam();
+    if (c.konsole) {
+        ::setenv("KONSOLE_VERSION", "221203", 1);
+    }
+    FakeTerminal terminal;
+    terminal.size = c.size;
+    terminal.kittyReply = kKittyOk;
+    terminal.attributesReply = "\033[?62;1;4c";
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    ::unsetenv("KONSOLE_VERSION");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+
+    const KittyScreen screen = ReplayKitty(run.screen, 6, 13, 800, 800);
+    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_GE(screen.transmissions.size(), 2u);
+    for (std::size_t i = 0; i + 1 < screen.transmissions.size(); ++i) {
+        EXPECT_EQ(screen.transmissions[i].keys.count("z"), 0u) << "frame " << i << " over the text";
+    }
+    const KittyScreen::Transmission& last = screen.transmissions.back();
+    const std::size_t key = run.screen.find('\n', run.screen.rfind(kPrompt));
+    ASSERT_NE(key, std::string::npos);
+    const bool lastAfterKey = run.screen.rfind("\033_Ga=T") > key;
+    EXPECT_EQ(lastAfterKey, c.konsole);
+    EXPECT_EQ(last.keys.count("z") != 0 ? last.keys.at("z") : "", c.konsole ? "-1" : "");
+
+    const int columns = (c.side + 5) / 6, rows = (c.side + 12) / 13;
+    const CellScreen cells = ReplayCells(run.screen, c.size.ws_col, c.size.ws_row, 6, 13);
+    EXPECT_EQ(cells.RowText(3), kPrompt);
+    int wrongCells = 0;
+    for (int row = 0; row < c.size.ws_row; ++row) {
+        for (int column = 0; column < c.size.ws_col; ++column) {
+            const CellScreen::Cell& cell = cells.At(row, column);
+            const bool erased = c.konsole && row < rows && column < columns && !cell.written;
+            const std::uint32_t ground = erased ? CellScreen::kDefault : 0x000000u;
+            if (cell.background != ground && ++wrongCells <= 5) {
+                ADD_FAILURE() << "cell (" << row << ", " << column << ") on " << std::hex
+                              << cell.background << ", not " << ground;
+            }
+        }
+    }
+    EXPECT_EQ(wrongCells, 0);
+    if (!c.konsole) {
+        return;
+    }
+    ASSERT_EQ(last.image.width, columns * 6);
+    ASSERT_EQ(last.image.height, rows * 13);
+    const std::vector<std::uint32_t> picture = RunPictureAt(c.side);
+    int wrongPixels = 0;
+    for (int y = 0; y < last.image.height; ++y) {
+        for (int x = 0; x < last.image.width; ++x) {
+            const bool text = cells.At(y / 13, x / 6).written;
+            const std::uint32_t want =
+                !text && x < c.side && y < c.side ? picture[y * c.side + x] : 0x000000u;
+            if ((last.image.At(x, y) != want || last.image.Alpha(x, y) != 255) &&
+                ++wrongPixels <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                              << last.image.At(x, y) << " alpha " << std::dec
+                              << last.image.Alpha(x, y) << ", not " << std::hex << want;
+            }
+        }
+    }
+    EXPECT_EQ(wrongPixels, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ProgramAfterTheKey,
+                         testing::Values(AfterKeyCase{"KonsoleSmall", true, kSmall, 299},
+                                         AfterKeyCase{"KonsoleBig", true, kBig, 700},
+                                         AfterKeyCase{"OtherKittyTerminal", false, kSmall, 299}),
+                         [](const testing::TestParamInfo<AfterKeyCase>& info) {
+                             return info.param.name;
+                         });
+
 TEST(Program, AWindowResizedAtThePromptGetsThePictureAgainAtItsNewSize) {
     FakeTerminal terminal;
     terminal.size = kSmall;

@@ -1,6 +1,9 @@
 #include "KittyCanvas.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "CursorTo.h"
 
 void KittyCanvas::Frame(const CanvasFrame& frame, std::string& out) {
     if (deleteImages_) {
@@ -32,4 +35,51 @@ void KittyCanvas::Cleared() {
     Lost();
     // Not every version of kitty deletes images when the screen is cleared.
     deleteImages_ = true;
+}
+
+void KittyCanvas::PutUnderText(const CanvasFrame& frame, std::string& out) {
+    const PictureRoom& room = frame.room;
+    if (!rules_.kittyUnderText || room.side <= 0 || !room.cell.Known() || frame.surface.Blank()) {
+        return;
+    }
+    const PixelSurface& picture = frame.Picture();
+    const CellSize cell = room.cell;
+    int columns = (picture.Width() + cell.width - 1) / cell.width;
+    int rows = (picture.Height() + cell.height - 1) / cell.height;
+    if (room.size.columns > 0 && room.size.rows > 0) {
+        columns = std::min(columns, room.size.columns);
+        rows = std::min(rows, room.size.rows);
+    }
+    whole_.Reset(columns * cell.width, rows * cell.height, picture);
+    const int width = std::min(picture.Width(), whole_.Width());
+    for (int y = 0; y < std::min(picture.Height(), whole_.Height()); ++y) {
+        std::copy_n(picture.Row(y), width, whole_.MutableRow(y));
+    }
+    // The text's cells keep their black, and the picture is black there too: nothing of it
+    // crosses the text. The cursor's cell is not among them: it waits for what comes next.
+    std::string image = "\0337\033[0m";
+    std::vector<PixelRect> holes;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns;) {
+            const bool text = !text_.Glyph(row, column).empty();
+            int end = column + 1;
+            while (end < columns && text_.Glyph(row, end).empty() != text) {
+                ++end;
+            }
+            if (text) {
+                AddJoinedDown(holes, {column * cell.width, row * cell.height, end * cell.width,
+                                      (row + 1) * cell.height});
+            } else {
+                AppendCursorTo(image, row, column);
+                image += "\033[" + std::to_string(end - column) + "X";
+            }
+            column = end;
+        }
+    }
+    image += "\033[H";
+    kitty_.Encode(whole_, whole_.Area(), image, holes, KittyLayer::UnderText);
+    if (!kitty_.Payload().empty()) {
+        out += image;
+        out += "\0338";
+    }
 }

@@ -89,15 +89,16 @@ void AppendBase64(std::string_view bytes, std::string& out) {
 }
 
 bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
-                            const std::vector<PixelRect>& holes) {
+                            const std::vector<PixelRect>& holes, KittyLayer layer) {
     const std::vector<std::uint32_t>& colours = surface.Palette();
     std::vector<png_color> palette;
     for (std::uint32_t c : colours) {
         palette.push_back({static_cast<png_byte>(c & 0xff), static_cast<png_byte>((c >> 8) & 0xff),
                            static_cast<png_byte>((c >> 16) & 0xff)});
     }
-    // Undrawn is the only transparent entry.
-    const std::vector<png_byte> alpha = {0};
+    // Over the text, undrawn is the only transparent entry; under it, none is.
+    const std::vector<png_byte> alpha =
+        layer == KittyLayer::OverText ? std::vector<png_byte>{0} : std::vector<png_byte>{};
     // The surface's rows are the indexed image already: the rows point into it, except where a
     // hole crosses them, which is undrawn in a copy.
     const int width = area.Width();
@@ -129,13 +130,13 @@ bool KittyEncoder::WritePng(const PixelSurface& surface, PixelRect area,
 }
 
 void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, std::string& out,
-                          const std::vector<PixelRect>& holes) {
+                          const std::vector<PixelRect>& holes, KittyLayer layer) {
     area = area.Intersect(surface.Area());
     payload_.clear();
     if (area.Empty()) {
         return;
     }
-    if (!WritePng(surface, area, holes)) {
+    if (!WritePng(surface, area, holes, layer)) {
         payload_.clear();
         return;
     }
@@ -146,7 +147,7 @@ void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
     AppendNumber(out, kImageId);
     out += ",p=";
     AppendNumber(out, kPlacementId);
-    out += ",q=2,C=1";
+    out += layer == KittyLayer::OverText ? ",q=2,C=1" : ",q=2,C=1,z=-1";
     for (std::size_t at = 0; at < data.size(); at += kChunkSize) {
         if (at > 0) {
             out += "\033_Gq=2";

@@ -76,11 +76,12 @@ TerminalCaps ThroughMultiplexer(TerminalCaps caps,
 }
 
 PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps& caps) {
+    PictureRules rules;
+    rules.kittyUnderText = profile.kittyUnderText;
     // Braille cells are text: tmux keeps them as any other.
     if (profile.multiplexer != Multiplexer::Tmux || !caps.sixel) {
-        return {};
+        return rules;
     }
-    PictureRules rules;
     rules.topRow = CellPicture::kTextRows;
     rules.wholeFrames = true;
     rules.frameInterval = std::chrono::milliseconds(500);

@@ -45,6 +45,7 @@ struct PictureRules {
     bool groundFrame = true;                     // the black ground sent when cleared
     bool resizeDropsPicture = false; // any change of the window size takes the picture away
     bool wholeSixelRows = false;     // the side as SideInWholeSixelRows gives it
+    bool kittyUnderText = false;     // the kitty picture under the text once the program is done
 };
 
 // Directly on a terminal: the picture at the top-left, text cells left out, changed cells about

@@ -51,6 +51,10 @@ class PictureCanvas {
     virtual void Cleared() = 0;
     // What was sent may not all have arrived: the next frame sends the whole picture.
     virtual void Lost() = 0;
+    // The program is done with the screen: where the canvas and its rules allow, the picture in
+    // `frame` goes under the text, so that what is written after the run shows over it. Appends
+    // nothing elsewhere.
+    virtual void PutUnderText(const CanvasFrame&, std::string&) {}
 };
 
 // The canvas of a form, its pixel pictures placed by `rules`, around the cells of `text`.

@@ -72,6 +72,15 @@ void Presenter::Lost() {
     canvas_->Lost();
 }
 
+void Presenter::PutUnderText() {
+    if (sync_) {
+        sync_();
+    }
+    frame_.clear();
+    canvas_->PutUnderText({surface_, {}, true, RoomNow(), fitted_}, frame_);
+    Send();
+}
+
 void Presenter::SendFrame(bool whole) {
     if (sync_) {
         sync_();

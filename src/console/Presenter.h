@@ -57,6 +57,9 @@ class Presenter {
     // What was sent may not all have arrived (the terminal drops what it has not shown yet when
     // the program is stopped): the next frame, or Refresh(), sends the whole picture.
     void Lost();
+    // The program is done with the screen: the picture goes under the text where the form and
+    // the rules allow it, so that what is written after the run shows over it.
+    void PutUnderText();
 
     PictureForm Form() const { return form_; }
     std::uint64_t Frames() const { return frames_; }

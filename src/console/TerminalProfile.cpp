@@ -58,9 +58,14 @@ const std::array kQuirks = {
         "one, and xterm as a VT340 reports it and ignores it; kitty graphics never pass it"},
     TerminalQuirk{
         "Konsole", "22.12, 25.04", [](const TerminalIdentity& id) { return id.konsole; },
-        [](TerminalProfile& p) { p.windowInPixels = true; },
+        [](TerminalProfile& p) {
+            p.windowInPixels = true;
+            p.kittyUnderText = true;
+        },
         "takes a size in cells for its screen but keeps its window, so the top of the screen, "
-        "picture and all, ends up out of view; a size in pixels it ignores"},
+        "picture and all, ends up out of view; a size in pixels it ignores. In 22.12 an image "
+        "under the text (z<0) scrolls with it cleanly, and shows only in cells of the default "
+        "background"},
     TerminalQuirk{
         "Windows console", "Windows Terminal 1.22, Wine 8.0",
         [](const TerminalIdentity& id) { return id.windowsConsole; },

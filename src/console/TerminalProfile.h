@@ -36,6 +36,10 @@ struct TerminalProfile {
     Multiplexer multiplexer = Multiplexer::None;
     // Kitty graphics may be used where the terminal answers the kitty query.
     bool kittyGraphics = true;
+    // Once the program is done, its kitty picture goes under the text, so the shell's text after
+    // the run shows over it: the terminal leaves nothing of such an image behind when the text
+    // scrolls. Elsewhere the picture stays over the text.
+    bool kittyUnderText = false;
 };
 
 // The profile of the terminal with this identity: the defaults, with every matching row applied.

@@ -140,4 +140,9 @@ void VtConsole::Pause() {
     terminal.WaitForKey([this] { FollowWindowSize(); });
     Print("\n");
     std::fflush(textOut_());
+    // What the terminal shows next (the shell's text, once the program ends) goes over the
+    // picture. A picture still being drawn stays over the text: its frames go on.
+    if (dc_ == nullptr && shown_ && shown_->presenter) {
+        shown_->presenter->PutUnderText();
+    }
 }

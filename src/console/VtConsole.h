@@ -60,7 +60,9 @@ class VtConsole {
     void FollowWindowSize();
     // Light text on black from here on, and the whole screen, scrollback too, black.
     void Clear();
-    // Prompts and waits for one key, following the window's size meanwhile.
+    // Prompts and waits for one key, following the window's size meanwhile. After the key the
+    // program is taken to be done with the screen: the picture it shows goes under the text
+    // where the terminal's profile allows it.
     void Pause();
 
     VtTerminal& terminal;

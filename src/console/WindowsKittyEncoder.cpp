@@ -4,6 +4,6 @@
 // pictures are never encoded this way (the Windows console's profile allows no kitty graphics), so
 // nothing is compressed.
 void KittyEncoder::Encode(const PixelSurface&, PixelRect, std::string&,
-                          const std::vector<PixelRect>&) {
+                          const std::vector<PixelRect>&, KittyLayer) {
     payload_.clear();
 }

@@ -215,6 +215,9 @@ struct Emulator {
                 ScrollUp();
             }
             return true;
+        case 'X':
+            Erase(row, column, std::min(screen.columns, column + arg(0, 1)));
+            return true;
         case 'm':
             return Rendition(p);
         case 't':

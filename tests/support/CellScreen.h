@@ -8,7 +8,7 @@
 
 // The text cells a terminal would show after the given output: a small terminal that knows
 // printing with UTF-8 and auto-wrap, CR, LF with scrolling, BS, ESC 7 / ESC 8, the cursor moves
-// CSI H, f, d, G, A, B, C, D, the erases CSI J and K, scrolling up with CSI S, and SGR 0, 39, 49,
+// CSI H, f, d, G, A, B, C, D, the erases CSI J, K and X, scrolling up with CSI S, and SGR 0, 39, 49,
 // 38;2, 48;2, and 38;5 and 48;5 of the palette's cube and grey ramp. Modes, window operations, the
 // version query and control strings (OSC, DCS, APC) are read and ignored; anything else is counted
 // as unknown. Given the cell size, a sixel image (DCS q with raster attributes) covers the cells
