@@ -50,9 +50,16 @@ TerminalProfile Tmux() {
     return p;
 }
 
+TerminalProfile UnderText() {
+    TerminalProfile p;
+    p.kittyUnderText = true;
+    return p;
+}
+
 TerminalProfile Konsole() {
     TerminalProfile p;
     p.windowInPixels = true;
+    p.kittyUnderText = true;
     return p;
 }
 
@@ -65,7 +72,12 @@ TerminalProfile WindowsConsole() {
 const ProfileCase kCases[] = {
     {"xterm", Term("xterm", "XTerm(398)"), Direct()},
     {"VTE, foot, mlterm: nothing reported", Term("xterm-256color"), Direct()},
-    {"kitty", Term("xterm-kitty", "kitty(0.41.1)"), Direct()},
+    {"kitty 0.26.5", Term("xterm-kitty", "kitty(0.26.5)"), Direct()},
+    {"kitty 0.41.1", Term("xterm-kitty", "kitty(0.41.1)"), UnderText()},
+    {"kitty 0.40.9", Term("xterm-kitty", "kitty(0.40.9)"), Direct()},
+    {"kitty 1.2", Term("xterm-kitty", "kitty(1.2.0)"), UnderText()},
+    {"kitty, version cut short", Term("xterm-kitty", "kitty(0."), Direct()},
+    {"kitty, no minor", Term("xterm-kitty", "kitty(0.)"), Direct()},
     {"no TERM at all", Term(""), Direct()},
     {"urxvt", Term("rxvt-unicode-256color"), NoBlackErase()},
     {"urxvt, plain", Term("rxvt-unicode"), NoBlackErase()},
@@ -91,6 +103,7 @@ TEST(TerminalProfile, EachTerminalGetsItsOwnRowAndNoOther) {
         EXPECT_EQ(p.colours, c.profile.colours) << c.what;
         EXPECT_EQ(p.eraseKeepsBackground, c.profile.eraseKeepsBackground) << c.what;
         EXPECT_EQ(p.windowInPixels, c.profile.windowInPixels) << c.what;
+        EXPECT_EQ(p.kittyUnderText, c.profile.kittyUnderText) << c.what;
         EXPECT_EQ(p.multiplexer, c.profile.multiplexer) << c.what;
         EXPECT_EQ(p.kittyGraphics, c.profile.kittyGraphics) << c.what;
     }

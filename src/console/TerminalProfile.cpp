@@ -1,6 +1,8 @@
 #include "TerminalProfile.h"
 
 #include <array>
+#include <charconv>
+#include <string_view>
 #include <cstdlib>
 
 #include "Multiplexer.h"
@@ -26,6 +28,24 @@ bool Set(const char* name) {
 // name inside tmux too.
 bool IsTmux(const TerminalIdentity& id) {
     return TmuxVersion(id.reported).has_value();
+}
+
+// kitty from 0.41 on, as it reports itself: "kitty(0.41.1)".
+bool IsKittyFrom041(const TerminalIdentity& id) {
+    std::string_view reported = id.reported;
+    constexpr std::string_view kName = "kitty(";
+    if (!reported.starts_with(kName)) {
+        return false;
+    }
+    reported.remove_prefix(kName.size());
+    int major = 0, minor = 0;
+    const char* end = reported.data() + reported.size();
+    const auto [dot, majorError] = std::from_chars(reported.data(), end, major);
+    if (majorError != std::errc() || dot == end || *dot != '.') {
+        return false;
+    }
+    const auto [rest, minorError] = std::from_chars(dot + 1, end, minor);
+    return minorError == std::errc() && rest != dot + 1 && (major > 0 || minor >= 41);
 }
 
 // Debian's terminfo is no guide here: it gives urxvt and terminology `bce`, which they do not
@@ -66,6 +86,11 @@ const std::array kQuirks = {
         "picture and all, ends up out of view; a size in pixels it ignores. In 22.12 an image "
         "under the text (z<0) scrolls with it cleanly, and shows only in cells of the default "
         "background"},
+    TerminalQuirk{"kitty", "0.26.5, 0.41.1", IsKittyFrom041,
+                  [](TerminalProfile& p) { p.kittyUnderText = true; },
+                  "0.41.1 scrolls an image under the text (z<0) cleanly with it; 0.26.5 leaves "
+                  "pieces of older frames and of the cursor behind, so there it stays over the "
+                  "text"},
     TerminalQuirk{
         "Windows console", "Windows Terminal 1.22, Wine 8.0",
         [](const TerminalIdentity& id) { return id.windowsConsole; },
