@@ -1204,7 +1204,7 @@ def run(terminal_class, args, checks, processes, private):
 TERMINALS = {"xterm": XtermRun, "kitty": KittyRun, "mlterm": "MltermRun:MltermRun",
              "xterm-small": "SmallXtermRun:SmallXtermRun", "konsole": "KonsoleRun:KonsoleRun",
              "gnome-terminal": "GnomeTerminalRun:GnomeTerminalRun",
-             "xfce4-terminal": "XfceTerminalRun:XfceTerminalRun",
+             "xfce4-terminal": "XfceTerminalRun:XfceTerminalRun", "tilix": "TilixRun:TilixRun",
              "tmux35-xterm-vt340": "TmuxRun:Tmux35SixelRun",
              "tmux35-xterm": "TmuxRun:Tmux35BrailleRun",
              "tmux33-xterm-vt340": "TmuxRun:Tmux33Run", "urxvt": "UrxvtRun:UrxvtRun",
