@@ -66,7 +66,13 @@ std::FILE* textFile = nullptr;
 class VtConsoleTest : public testing::Test {
   protected:
     void SetUp() override { textFile = std::tmpfile(); }
-    void TearDown() override { std::fclose(textFile); }
+    void TearDown() override {
+        // The surface goes back, as the program gives it back, whatever the test left.
+        if (DeviceContext* dc = console.Drawing()) {
+            console.EndPicture(dc);
+        }
+        std::fclose(textFile);
+    }
 
     std::string Text() const {
         std::fflush(textFile);
