@@ -78,8 +78,7 @@ TEST_F(JobControl, CtrlZWhileDrawingGivesTheTerminalBackUntilFg) {
     shell_.SetSlow(true);
     shell_.Type(kProgram + "\r");
     ASSERT_NE(shell_.WaitFor("\033P", at_, 10000), kNone) << "no picture";
-    // A busy machine may keep the program from filling the link for a while.
-    for (int i = 0; i < 2000 && WaitsToWriteTo(shell_.Foreground()) < 0; ++i) {
+    for (int i = 0; i < 500 && WaitsToWriteTo(shell_.Foreground()) < 0; ++i) {
         shell_.Settle(10);
     }
     ASSERT_GE(WaitsToWriteTo(shell_.Foreground()), 0) << "the program does not wait for the link";

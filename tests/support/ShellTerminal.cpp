@@ -97,6 +97,9 @@ void ShellTerminal::ReadFor(int ms) {
         ssize_t n = ::read(master_, buffer, slow_ ? kSlowChunk : sizeof buffer);
         if (n > 0) {
             output_.append(buffer, static_cast<std::size_t>(n));
+            if (slow_) {
+                ::poll(nullptr, 0, 10); // the link takes no more for now, whatever is waiting
+            }
         }
         for (std::size_t at = output_.find(kAttributesQuery, answered_); at != std::string::npos;
              at = output_.find(kAttributesQuery, answered_)) {
