@@ -21,7 +21,8 @@ APP_ID = "org.kurvalina.Check"
 
 # Reads the first terminal widget's text and its place on the screen through at-spi, in the
 # application of the given process (its name there differs between releases); it runs under
-# Debian's own python3, where the bindings are installed.
+# Debian's own python3, where the bindings are installed. A second argument asks for that many
+# times the characters the widget counts (Konsole counts from the top of its scrollback).
 ATSPI_READER = r"""
 import json, sys
 import pyatspi
@@ -45,7 +46,8 @@ for app in pyatspi.Registry.getDesktop(0):
         box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         text = found.queryText()
         print(json.dumps({"extents": [box.x, box.y, box.width, box.height],
-                          "text": text.getText(0, text.characterCount)}))
+                          "text": text.getText(0, text.characterCount * int(
+                              (sys.argv + ["1"])[2]))}))
         break
 """
 
@@ -120,11 +122,12 @@ class BusServices:
         pass
 
 
-def read_accessible(terminal, pid):
+def read_accessible(terminal, pid, past_count=1):
     """(text area extents, text) of the terminal widget of that process, as at-spi shows it, or
-    None."""
+    None; the text as far as past_count times the characters the widget counts."""
     import json
-    out = base.tool(terminal.env, "/usr/bin/python3", "-c", ATSPI_READER, str(pid))
+    out = base.tool(terminal.env, "/usr/bin/python3", "-c", ATSPI_READER, str(pid),
+                    str(past_count))
     try:
         found = json.loads(out)
     except ValueError:

@@ -34,29 +34,7 @@ CORE_SLACK = 0x24
 # The at-spi text of Konsole's terminal widget counts its cells from the top of the scrollback
 # and gives as many as the screen has: once the screen scrolled, its end is past that count.
 # Asked for far more, it gives the scrollback, the screen, and blank lines after them.
-WHOLE_TEXT_READER = r"""
-import sys
-import pyatspi
-
-def terminal(node, depth=0):
-    if node is None or depth > 20:
-        return None
-    if node.getRoleName() == "terminal":
-        return node
-    for child in node:
-        found = terminal(child, depth + 1)
-        if found:
-            return found
-    return None
-
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.get_process_id() == int(sys.argv[1]):
-        found = terminal(app)
-        if found:
-            text = found.queryText()
-            sys.stdout.write(text.getText(0, 100 * text.characterCount))
-            break
-"""
+WHOLE_TEXT_PAST_COUNT = 100
 
 
 class KonsoleRun(base.TerminalRun):
@@ -223,9 +201,8 @@ class KonsoleRun(base.TerminalRun):
     def whole_text(self):
         """The lines of the scrollback and the screen, each without the blanks at its end, and
         no blank lines at the end."""
-        text = base.tool(self.env, "/usr/bin/python3", "-c", WHOLE_TEXT_READER,
-                         str(self.window_pid))
-        lines = self.keep_text(text)
+        found = gnome.read_accessible(self, self.window_pid, WHOLE_TEXT_PAST_COUNT)
+        lines = self.keep_text(found[1] if found else "")
         return [line.rstrip(" ") for line in lines]
 
     def reference_glyphs(self, characters, origin):
