@@ -10,7 +10,6 @@
 #include "CellScreen.h"
 #include "FakeTerminal.h"
 #include "FakeTmux.h"
-#include "PictureFit.h"
 
 namespace {
 
@@ -36,6 +35,16 @@ const TmuxCase kCases[] = {
     {"Tmux33", "tmux 3.3a", "\033[?1;2c", "sixel,title 6 13", false, false},
 };
 
+// The run in a window of `rows` rows of 80 cells of 6 × 13 pixels, answered as tmux answers.
+FakeTerminal::Result RunUnderTmux(const TmuxCase& c, unsigned short rows) {
+    FakeTerminal terminal;
+    terminal.kittyReply.clear();
+    terminal.cellSizeReply = std::string("\033[6;13;6t\033P>|") + c.version + "\033\\";
+    terminal.attributesReply = c.attributes;
+    terminal.size = {rows, 80, 0, 0};
+    return terminal.Run(kProgram);
+}
+
 class TmuxProgram : public testing::TestWithParam<TmuxCase> {
   protected:
     void SetUp() override {
@@ -52,12 +61,7 @@ class TmuxProgram : public testing::TestWithParam<TmuxCase> {
 
 TEST_P(TmuxProgram, SixelOnlyWhereTheClientShowsItAndThenBelowTheText) {
     const TmuxCase& c = GetParam();
-    FakeTerminal terminal;
-    terminal.kittyReply.clear();
-    terminal.cellSizeReply = std::string("\033[6;13;6t\033P>|") + c.version + "\033\\";
-    terminal.attributesReply = c.attributes;
-    terminal.size = {24, 80, 0, 0};
-    const FakeTerminal::Result run = terminal.Run(kProgram);
+    const FakeTerminal::Result run = RunUnderTmux(c, 24);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(fs::exists(asked_), c.asked);
@@ -110,12 +114,7 @@ TEST(TmuxSixel, PictureIsWholeSixelRows) {
     ASSERT_TRUE(c.sixel);
     const FakeTmux tmux;
     tmux.Script(std::string("echo '") + c.client + "'");
-    FakeTerminal terminal;
-    terminal.kittyReply.clear();
-    terminal.cellSizeReply = std::string("\033[6;13;6t\033P>|") + c.version + "\033\\";
-    terminal.attributesReply = c.attributes;
-    terminal.size = {25, 80, 0, 0};
-    const FakeTerminal::Result run = terminal.Run(kProgram);
+    const FakeTerminal::Result run = RunUnderTmux(c, 25);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0);
     const CellScreen screen = ReplayCells(run.screen, 80, 25, 6, 13);
