@@ -424,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
 class ProgramStalled : public testing::TestWithParam<SignalCase> {};
 
 // A terminal that takes no more output (a frozen emulator, a stalled link) while the program
-// draws: a signal still ends it at once, and its input mode is given back.
+// draws: a signal still ends it at once, and its input mode is given back. It gives the terminal
+// its fifth of a second to take the restore before dropping it, not less.
 TEST_P(ProgramStalled, EndsOnTheSignalWhileTheTerminalTakesNoOutput) {
     FakeTerminal terminal;
     terminal.stallAfter = "\033P";
@@ -435,6 +436,7 @@ TEST_P(ProgramStalled, EndsOnTheSignalWhileTheTerminalTakesNoOutput) {
     ASSERT_TRUE(run.wasBlocked) << "the program was not waiting for the terminal";
     EXPECT_EQ(run.status, 128 + GetParam().signal);
     EXPECT_GE(run.msSignalToEnd, 0) << "still running " << FakeTerminal::kStallEndMs << " ms on";
+    EXPECT_GE(run.msSignalToEnd, 190) << "the restore was dropped without waiting for room";
     EXPECT_LT(run.msSignalToEnd, 1000);
     EXPECT_TRUE(SameModes(run.before, run.after));
     // Once the terminal reads again: the image cut short ended, colours, cursor and title back.
@@ -814,8 +816,11 @@ TEST(Program, AWindowResizedAtThePromptGetsThePictureAgainAtItsNewSize) {
 
     const SixelScreen before = ReplaySixel(run.screen.substr(0, run.resizedAt), 6, 13, 700, 700);
     EXPECT_EQ(before.At(299, 0), SixelScreen::kUntouched) << "the small window's picture first";
-    const std::string after = run.screen.substr(run.resizedAt);
-    ASSERT_NE(after.find("\033P"), std::string::npos) << "nothing sent after the resize";
+    ASSERT_NE(run.typedAt, std::string::npos);
+    ASSERT_GE(run.typedAt, run.resizedAt);
+    const std::string after = run.screen.substr(run.resizedAt, run.typedAt - run.resizedAt);
+    ASSERT_NE(after.find("\033P"), std::string::npos)
+        << "nothing sent between the resize and the key";
 
     const CellScreen text = ReplayCells(run.screen, 122, 57, 6, 13);
     EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});

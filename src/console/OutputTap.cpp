@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <utility>
 
-#include <poll.h>
 #include <unistd.h>
+
+#include "DescriptorWait.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ long Pass(const char* data, std::size_t size) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Shared with a program that made it non-blocking: wait for room, as a write would.
-            pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
-            ::poll(&pfd, 1, kRoomWaitMs);
+            WaitForDescriptor(STDOUT_FILENO, POLLOUT, kRoomWaitMs);
         } else {
             const int error = n < 0 ? errno : EIO;
             if (*failure) {

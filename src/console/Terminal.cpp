@@ -4,10 +4,10 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "DescriptorWait.h"
 #include "SignalHandlers.h"
 
 namespace {
@@ -42,11 +42,10 @@ bool WriteWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) {
             break;
         }
-        // Polls in small steps: the time spent is counted without a clock, which is not safe in
+        // Waits in small steps: the time spent is counted without a clock, which is not safe in
         // a signal handler everywhere.
-        pollfd pfd{fd, POLLOUT, 0};
         const int step = std::min(left, 20);
-        ::poll(&pfd, 1, step);
+        WaitForDescriptor(fd, POLLOUT, step);
         left -= step;
     }
     ::fcntl(fd, F_SETFL, flags);
@@ -189,8 +188,7 @@ TerminalDevice::Read Terminal::ReadBytes(int timeoutMs, char* bytes, std::size_t
     if (!EnterInputMode()) {
         return Read::Ended;
     }
-    pollfd pfd{fd_, POLLIN, 0};
-    int ready = ::poll(&pfd, 1, timeoutMs);
+    const int ready = WaitForDescriptor(fd_, POLLIN, timeoutMs);
     if (ready < 0 && errno != EINTR) {
         return Read::Ended;
     }

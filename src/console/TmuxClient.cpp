@@ -4,10 +4,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "DescriptorWait.h"
 
 extern char** environ;
 
@@ -24,9 +25,13 @@ std::optional<std::string> AskTmux(const char* format, std::chrono::milliseconds
         return std::nullopt;
     }
     int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
+    // pipe2() would set close-on-exec at once, but macOS has none; the program has no other
+    // thread that could start a process in between.
+    if (::pipe(out) != 0) {
         return std::nullopt;
     }
+    ::fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(out[1], F_SETFD, FD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // Nothing of the terminal: tmux must neither read keys meant for us nor write on the screen.
@@ -56,8 +61,7 @@ std::optional<std::string> AskTmux(const char* format, std::chrono::milliseconds
         if (left.count() <= 0) {
             break;
         }
-        pollfd p{out[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        const int ready = WaitForDescriptor(out[0], POLLIN, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) {
             continue;
         }

@@ -281,6 +281,10 @@ FakeTerminal::Result FakeTerminal::Run(const std::string& program,
             }
         }
         if (nextTyped < typed.size() && now >= nextTypingAt) {
+            if (nextTyped == 0) {
+                Drain(master, result.screen);
+                result.typedAt = result.screen.size();
+            }
             WriteAll(master, typed[nextTyped++]);
             nextTypingAt = now + std::chrono::milliseconds(kTypingGapMs);
             if (!exited) {

@@ -94,6 +94,7 @@ struct FakeTerminal {
         std::string piped;                         // standard output when stdoutToPipe
         std::string leftForShell; // input the program never read, as the shell gets it
         std::size_t resizedAt = std::string::npos; // bytes of `screen` before the resize
+        std::size_t typedAt = std::string::npos;   // bytes of `screen` before the first key
         // Bytes of `screen` when the program had stopped at the prompt, and the modes then.
         std::size_t stoppedAt = std::string::npos;
         termios whileStopped{};
