@@ -928,13 +928,23 @@ INSTANTIATE_TEST_SUITE_P(
                     EraseCase{"ToItsOwnColour", "rxvt-unicode-256color", true}),
     [](const testing::TestParamInfo<EraseCase>& info) { return std::string(info.param.name); });
 
-// GNU screen drops 24-bit colours: inside it, the palette's colours for the text and the picture.
-TEST(Program, InsideGnuScreenUsesThePalettesColours) {
-    ::setenv("STY", "4242.pts-0.host", 1);
+struct PaletteCase {
+    const char* name;
+    const char* variable; // what tells the terminal
+    const char* value;
+    const char* answer;
+};
+
+class ProgramPalette : public testing::TestWithParam<PaletteCase> {};
+
+// GNU screen drops 24-bit colours and Terminal.app shows them wrongly: there, the palette's
+// colours for the text and the picture.
+TEST_P(ProgramPalette, UsesThePalettesColours) {
+    ::setenv(GetParam().variable, GetParam().value, 1);
     FakeTerminal terminal;
-    terminal.attributesReply = "\033[?1;2c"; // as screen answers
+    terminal.attributesReply = GetParam().answer;
     FakeTerminal::Result run = terminal.Run(kProgram);
-    ::unsetenv("STY");
+    ::unsetenv(GetParam().variable);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.screen.find("38;2;"), std::string::npos);
@@ -952,6 +962,12 @@ TEST(Program, InsideGnuScreenUsesThePalettesColours) {
     EXPECT_GT(magenta, 0);
     EXPECT_GT(white, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ProgramPalette,
+    testing::Values(PaletteCase{"GnuScreen", "STY", "4242.pts-0.host", "\033[?1;2c"},
+                    PaletteCase{"TerminalApp", "TERM_PROGRAM", "Apple_Terminal", "\033[?1;2c"}),
+    [](const testing::TestParamInfo<PaletteCase>& info) { return info.param.name; });
 
 struct IgnoredCase {
     const char* name;

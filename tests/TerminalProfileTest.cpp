@@ -27,6 +27,12 @@ TerminalIdentity With(TerminalIdentity id, bool TerminalIdentity::*flag) {
     return id;
 }
 
+TerminalIdentity Program(const char* program) {
+    TerminalIdentity id = Term("xterm-256color");
+    id.program = program;
+    return id;
+}
+
 TerminalProfile Direct() {
     return {};
 }
@@ -39,6 +45,12 @@ TerminalProfile NoBlackErase() {
 
 TerminalProfile Screen() {
     TerminalProfile p = NoBlackErase();
+    p.colours = ColourDepth::Palette;
+    return p;
+}
+
+TerminalProfile Palette() {
+    TerminalProfile p;
     p.colours = ColourDepth::Palette;
     return p;
 }
@@ -91,6 +103,9 @@ const ProfileCase kCases[] = {
     {"tmux, TERM set to another terminal's", Term("xterm-256color", "tmux 3.4"), Tmux()},
     {"a name that only starts like tmux's", Term("xterm", "tmuxterm 1.0"), Direct()},
     {"Konsole", With(Term("xterm-256color"), &TerminalIdentity::konsole), Konsole()},
+    {"Terminal.app", Program("Apple_Terminal"), Palette()},
+    {"iTerm2: asked like any other", Program("iTerm.app"), Direct()},
+    {"WezTerm", Program("WezTerm"), Direct()},
     {"Windows Terminal", With(Term(""), &TerminalIdentity::windowsConsole), WindowsConsole()},
     // GNU screen in urxvt: both rows apply, and they agree on the erase.
     {"GNU screen in urxvt", With(Term("rxvt-unicode-256color"), &TerminalIdentity::screenSession),
@@ -130,6 +145,15 @@ TEST(TerminalProfile, TheEnvironmentIsReadAsTerminalsSetIt) {
         ::setenv(v.name, "4242.pts-0.host", 1);
         EXPECT_TRUE(IdentityFromEnvironment().*v.flag) << v.name;
         ::unsetenv(v.name);
+    }
+    const char* program = std::getenv("TERM_PROGRAM");
+    const std::string savedProgram = program != nullptr ? program : "";
+    ::setenv("TERM_PROGRAM", "Apple_Terminal", 1);
+    EXPECT_EQ(IdentityFromEnvironment().program, "Apple_Terminal");
+    ::unsetenv("TERM_PROGRAM");
+    EXPECT_EQ(IdentityFromEnvironment().program, "");
+    if (program != nullptr) {
+        ::setenv("TERM_PROGRAM", savedProgram.c_str(), 1);
     }
     const TerminalIdentity id = IdentityFromEnvironment();
     EXPECT_EQ(id.term, "rxvt-unicode-256color");

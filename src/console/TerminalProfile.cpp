@@ -92,6 +92,13 @@ const std::array kQuirks = {
                   "pieces of older frames and of the cursor behind, so there it stays over the "
                   "text"},
     TerminalQuirk{
+        "Terminal.app", "not here: reported up to Terminal 2.14 (macOS 15)",
+        [](const TerminalIdentity& id) { return id.program == "Apple_Terminal"; },
+        [](TerminalProfile& p) { p.colours = ColourDepth::Palette; },
+        "shows 24-bit colours as other colours and blinking text, the 256-colour palette right "
+        "(crossterm issue 819, vim issue 3500, catppuccin/nvim pull 295, longcat pull 30). "
+        "macOS 26's is said to take 24-bit colours, but no source names its TERM_PROGRAM_VERSION"},
+    TerminalQuirk{
         "Windows console", "Windows Terminal 1.22, Wine 8.0",
         [](const TerminalIdentity& id) { return id.windowsConsole; },
         [](TerminalProfile& p) { p.kittyGraphics = false; },
@@ -109,6 +116,9 @@ TerminalIdentity IdentityFromEnvironment() {
     id.terminology = Set("TERMINOLOGY");
     id.screenSession = Set("STY");
     id.konsole = Set("KONSOLE_VERSION");
+    if (const char* program = std::getenv("TERM_PROGRAM")) {
+        id.program = program;
+    }
     return id;
 }
 

@@ -12,6 +12,7 @@ struct TerminalIdentity {
     bool terminology = false;    // TERMINOLOGY set
     bool screenSession = false;  // STY set: inside GNU screen
     bool konsole = false;        // KONSOLE_VERSION set
+    std::string program;         // TERM_PROGRAM, as macOS terminals set it: "Apple_Terminal"
     bool windowsConsole = false; // a Windows console, whatever hosts it
     std::string reported;        // XTVERSION's answer, e.g. "tmux 3.5a"; empty until asked
 };
