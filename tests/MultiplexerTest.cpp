@@ -108,28 +108,45 @@ TEST(Multiplexer, SixelStaysOnlyWhereTheClientShowsIt) {
     }
 }
 
-// tmux scales an image from the rows of cells it covers to the whole sixel rows those hold: only
-// where the picture and its rows of cells are whole sixel rows is nothing scaled.
-TEST(Multiplexer, SideInWholeSixelRowsIsTheLargestTmuxPassesOnUnscaled) {
+// What tmux 3.5a does with an image of `side` rows in cells `cellHeight` high, as read in its
+// image-sixel.c: the rows of cells covered hold `covered` pixels, scaled to the whole sixel rows
+// they hold; output row y shows input row y * covered / out. True where every row keeps its place.
+bool TmuxKeepsEveryRow(int side, int cellHeight) {
+    const int covered = (side + cellHeight - 1) / cellHeight * cellHeight;
+    const int out = covered / 6 * 6;
+    for (int y = 0; y < side && y < out; ++y) {
+        if (y * covered / out != y) {
+            return false;
+        }
+    }
+    return side <= out;
+}
+
+// The largest side tmux passes on pixel for pixel: whole sixel rows, each row where it was.
+TEST(Multiplexer, SideTmuxPassesOnIsTheLargestItKeepsPixelForPixel) {
     struct SideCase {
-        int side, cellHeight, whole;
+        int side, cellHeight, kept;
     };
     const SideCase cases[] = {
-        {234, 13, 234}, // 18 rows of 13 pixels: 39 sixel rows
-        {247, 13, 234}, {559, 13, 546}, {104, 13, 78}, {221, 13, 156},
-        {700, 13, 696}, {77, 13, 72}, // 6 rows of cells, 12 sixel rows
-        {65, 13, 0},                  // less than 6 rows of cells
-        {474, 12, 474},               // cells of 12 pixels hold whole sixel rows
-        {475, 12, 474}, {359, 16, 336}, {5, 13, 0},    {0, 13, 0},
+        {234, 13, 234}, // 18 rows of 13 pixels: 39 sixel rows, nothing scaled
+        {221, 13, 168}, // 80 × 24 with tmux's status line: 13 rows, one pixel cut
+        {402, 13, 402}, // 100 × 40 with the status line: 31 rows, one pixel cut
+        {247, 13, 246}, {559, 13, 558}, {104, 13, 90}, {700, 13, 696},
+        {65, 13, 12},                   // one row of cells
+        {5, 13, 0},     {0, 13, 0},
+        {474, 12, 474}, // cells of 12 pixels hold whole sixel rows
+        {475, 12, 474}, {359, 16, 336},
     };
     for (const SideCase& c : cases) {
-        const int whole = SideInWholeSixelRows(c.side, c.cellHeight);
-        EXPECT_EQ(whole, c.whole) << c.side << " in cells of " << c.cellHeight;
-        if (whole > 0) {
-            // What tmux does with it: the rows of cells covered, scaled to whole sixel rows.
-            const int rows = (whole + c.cellHeight - 1) / c.cellHeight;
-            EXPECT_EQ(rows * c.cellHeight / 6 * 6, rows * c.cellHeight);
-            EXPECT_EQ(whole % 6, 0);
+        const int kept = SideTmuxPassesOn(c.side, c.cellHeight);
+        EXPECT_EQ(kept, c.kept) << c.side << " in cells of " << c.cellHeight;
+        if (kept > 0) {
+            EXPECT_EQ(kept % 6, 0) << "no spare rows in the last sixel row";
+            EXPECT_TRUE(TmuxKeepsEveryRow(kept, c.cellHeight)) << kept;
+        }
+        for (int larger = kept + 6 - kept % 6; larger <= c.side; larger += 6) {
+            EXPECT_FALSE(TmuxKeepsEveryRow(larger, c.cellHeight))
+                << larger << " would pass too, in cells of " << c.cellHeight;
         }
     }
 }

@@ -261,14 +261,14 @@ TEST_F(PresenterTest, UnderTmuxAnyResizeBringsTheWholePictureBackAndNothingElse)
     presenter_->Refresh();
     EXPECT_EQ(Sent(), "") << "the same size: the picture is still there";
 
-    // Wider (the side is set by the rows), then shorter (a smaller side: 14 rows of cells below
-    // the text hold whole sixel rows in 12), then the same again.
+    // Wider (the side is set by the rows), then shorter (a smaller side: of the 14 rows of cells
+    // below the text, tmux keeps a picture pixel for pixel in 13), then the same again.
     struct SizeCase {
         WindowSize size;
         int side;
     };
     for (const auto& [size, side] :
-         {SizeCase{Cells(100, 24), 234}, SizeCase{Cells(100, 20), 156}}) {
+         {SizeCase{Cells(100, 24), 234}, SizeCase{Cells(100, 20), 168}}) {
         size_ = size;
         presenter_->Refresh();
         const std::string out = Sent();
@@ -282,21 +282,21 @@ TEST_F(PresenterTest, UnderTmuxAnyResizeBringsTheWholePictureBackAndNothingElse)
 }
 
 // tmux encodes every image again for its client, scaled from the rows of cells it covers to the
-// whole sixel rows those hold: under tmux the side is one it passes on unscaled; directly on a
-// terminal it is all the room there is.
-TEST_F(PresenterTest, UnderTmuxThePictureIsWholeSixelRowsAndElsewhereAllTheRoom) {
+// whole sixel rows those hold: under tmux the side is one it passes on pixel for pixel; directly
+// on a terminal it is all the room there is.
+TEST_F(PresenterTest, UnderTmuxThePictureIsASideTmuxKeepsAndElsewhereAllTheRoom) {
     struct SideCase {
         const char* what;
         WindowSize size;
         int direct, underTmux;
     };
     const SideCase cases[] = {
-        {"rows give 43 x 13 = 559 under tmux", Cells(110, 49), 624, 546},
-        {"rows give 19 x 13 = 247 under tmux", Cells(80, 25), 312, 234},
-        {"rows give 8 x 13 = 104 under tmux", Cells(60, 14), 169, 78},
+        {"rows give 43 x 13 = 559 under tmux", Cells(110, 49), 624, 558},
+        {"rows give 19 x 13 = 247 under tmux", Cells(80, 25), 312, 246},
+        {"rows give 8 x 13 = 104 under tmux", Cells(60, 14), 169, 90},
         {"rows give 18 x 13 = 234, whole sixel rows", Cells(80, 24), 299, 234},
         {"room for more than 700", Cells(122, 62), 700, 696},
-        {"columns of 7 pixels set the side", {50, 62, 350, 62 * kCellHeight}, 350, 312},
+        {"columns of 7 pixels set the side", {50, 62, 350, 62 * kCellHeight}, 350, 324},
         {"cells of 12 pixels hold whole sixel rows", {79, 60, 474, 720}, 474, 474},
         {"room for 5 pixels only", {1, 8, 5, 8 * kCellHeight}, 5, 0},
     };

@@ -88,14 +88,14 @@ TEST_P(TmuxProgram, SixelOnlyWhereTheClientShowsItAndThenBelowTheText) {
     if (!c.sixel) {
         return;
     }
-    // 80 × 19 cells below the text rows hold 234 pixels: 39 × 18 cells.
+    // 80 × 19 cells below the text rows hold 247 pixels, of which tmux keeps 246: 41 × 19 cells.
     ASSERT_FALSE(screen.images.empty());
     EXPECT_LE(screen.images.size(), 4u);
     for (const CellScreen::Image& image : screen.images) {
         EXPECT_EQ(image.row, 5);
         EXPECT_EQ(image.column, 0);
-        EXPECT_EQ(image.columns, 39);
-        EXPECT_EQ(image.rows, 18);
+        EXPECT_EQ(image.columns, 41);
+        EXPECT_EQ(image.rows, 19);
     }
     EXPECT_FALSE(screen.images.back().dropped);
     EXPECT_EQ(screen.textCovered, std::vector<CellScreen::Position>{});
@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TmuxProgram, testing::ValuesIn(kCases),
 
 // tmux encodes every image again for its client, scaled from the rows of cells it covers to the
 // whole sixel rows those hold: the 19 rows of cells between the text rows and the last row hold
-// 247 pixels, 41 sixel rows and one pixel; the picture gets 18 rows, 234 pixels.
-TEST(TmuxSixel, PictureIsWholeSixelRows) {
+// 247 pixels, 41 sixel rows and one pixel; a picture of 246 pixels keeps every row there.
+TEST(TmuxSixel, PictureIsASideTmuxPassesOn) {
     const TmuxCase& c = kCases[0];
     ASSERT_TRUE(c.sixel);
     const FakeTmux tmux;
@@ -126,7 +126,7 @@ TEST(TmuxSixel, PictureIsWholeSixelRows) {
     while ((at = run.screen.find(kStart, at)) != std::string::npos) {
         at += kStart.size();
         const std::size_t end = run.screen.find_first_not_of("0123456789;", at);
-        EXPECT_EQ(run.screen.substr(at, end - at), "234;234");
+        EXPECT_EQ(run.screen.substr(at, end - at), "246;246");
         ++images;
     }
     EXPECT_EQ(images, static_cast<int>(screen.images.size()));

@@ -88,17 +88,22 @@ PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps&
     rules.drawingFrames = 3;
     rules.groundFrame = false;
     rules.resizeDropsPicture = true;
-    rules.wholeSixelRows = true;
+    rules.tmuxSide = true;
     return rules;
 }
 
-int SideInWholeSixelRows(int side, int cellHeight) {
+int SideTmuxPassesOn(int side, int cellHeight) {
     constexpr int kSixelRow = 6;
-    const auto whole = [cellHeight](int s) {
-        const int rows = (s + cellHeight - 1) / cellHeight;
-        return s % kSixelRow == 0 && rows * cellHeight % kSixelRow == 0;
+    const auto unchanged = [cellHeight](int s) {
+        if (s % kSixelRow != 0) {
+            return false; // no spare rows in the last sixel row for tmux to fill
+        }
+        const int covered = (s + cellHeight - 1) / cellHeight * cellHeight;
+        const int out = covered / kSixelRow * kSixelRow;
+        const int cut = covered - out;
+        return (s - 1) * cut < out;
     };
-    while (side > 0 && !whole(side)) {
+    while (side > 0 && !unchanged(side)) {
         --side;
     }
     return std::max(side, 0);

@@ -44,7 +44,7 @@ struct PictureRules {
     int drawingFrames = -1;                      // at most that many while drawing; -1 any
     bool groundFrame = true;                     // the black ground sent when cleared
     bool resizeDropsPicture = false; // any change of the window size takes the picture away
-    bool wholeSixelRows = false;     // the side as SideInWholeSixelRows gives it
+    bool tmuxSide = false;           // the side as SideTmuxPassesOn gives it
     bool kittyUnderText = false;     // the kitty picture under the text once the program is done
 };
 
@@ -56,10 +56,12 @@ struct PictureRules {
 // after any resize, which drops it; and of a side tmux passes on unchanged.
 PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps& caps);
 
-// The largest side up to `side` that tmux passes on pixel for pixel, cells `cellHeight` pixels
-// high; 0 where none is. tmux encodes every image again for its client, scaled from the rows of
-// cells it covers to as many whole sixel rows (six pixels) as those rows hold: the rows of cells
-// must hold whole sixel rows, and so must the picture.
-int SideInWholeSixelRows(int side, int cellHeight);
+// The largest side up to `side` that tmux 3.4 and 3.5a pass on pixel for pixel, in cells
+// `cellHeight` pixels high; 0 where none is. tmux encodes every image again for its client: the
+// rows of cells the image covers hold `covered` pixels, which it scales to the whole sixel rows
+// (six pixels) they hold, `out`, skipping input rows as it goes. With `cut` = covered - out, the
+// T rows of an image of whole sixel rows all keep their place exactly where (T - 1) * cut < out
+// (read in tmux's image-sixel.c, and measured: the rule predicted all of 411 images).
+int SideTmuxPassesOn(int side, int cellHeight);
 
 #endif

@@ -28,9 +28,8 @@ PictureRoom Presenter::RoomNow() const {
     below.rows -= rules_.topRow;
     // A terminal that does not tell its size gets the picture as drawn.
     const int side = below.columns > 0 ? FittedSide(below, room.cell) : PixelSurface::kWidth;
-    room.side = rules_.wholeSixelRows && room.cell.Known()
-                    ? SideInWholeSixelRows(side, room.cell.height)
-                    : side;
+    room.side =
+        rules_.tmuxSide && room.cell.Known() ? SideTmuxPassesOn(side, room.cell.height) : side;
     return room;
 }
 

@@ -181,13 +181,21 @@ class Tmux35SixelRun(Tmux35):
     picture_row = TEXT_ROWS
 
     def picture_size(self):
-        """A side tmux passes on unscaled: it encodes every image again for xterm, scaled from the
-        rows of cells it covers to the whole sixel rows (six pixels) those hold, so the picture
-        and its rows of cells must be whole sixel rows."""
+        """A side tmux passes on pixel for pixel: it encodes every image again for xterm, scaling
+        the rows of cells it covers to the whole sixel rows (six pixels) those hold, output row y
+        from input row y * covered // out (tmux 3.5a's image-sixel.c). The largest side of whole
+        sixel rows whose every row keeps its place."""
         columns, rows = self.cells()
         height = self.cell[1]
+
+        def kept(side):
+            covered = (side + height - 1) // height * height
+            out = covered // 6 * 6
+            return side % 6 == 0 and side <= out and all(
+                y * covered // out == y for y in range(side))
+
         side = min(base.PICTURE_WIDTH, columns * self.cell[0], (rows - TEXT_ROWS - 1) * height)
-        while side > 0 and (side % 6 or (side + height - 1) // height * height % 6):
+        while side > 0 and not kept(side):
             side -= 1
         return side
 
