@@ -64,6 +64,12 @@ struct ReferenceCell {
 std::vector<ReferenceCell> ReferenceCells(const PixelSurface& drawing,
                                           const ReferenceCellLayout& layout);
 
+// The Linux console's default palette, 0xRRGGBB by its colour numbers: 0–7 as SGR 30–37 (and
+// 40–47) set them, 8–15 as SGR 90–97 do.
+inline constexpr std::uint32_t kConsoleColours[16] = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+
 // Pixels of many colours set in no particular order, a colour used again long after it came into
 // use, both far edges drawn: where several land on one, which wins shows, and so does a lost row.
 PixelSurface ScatteredDrawing();
