@@ -63,6 +63,13 @@ TerminalProfile Konsole() {
     return p;
 }
 
+TerminalProfile LinuxConsole() {
+    TerminalProfile p;
+    p.colours = ColourDepth::Console;
+    p.blockCells = true;
+    return p;
+}
+
 TerminalProfile WindowsConsole() {
     TerminalProfile p;
     p.kittyGraphics = false;
@@ -92,6 +99,10 @@ const ProfileCase kCases[] = {
     {"a name that only starts like tmux's", Term("xterm", "tmuxterm 1.0"), Direct()},
     {"Konsole", With(Term("xterm-256color"), &TerminalIdentity::konsole), Konsole()},
     {"Windows Terminal", With(Term(""), &TerminalIdentity::windowsConsole), WindowsConsole()},
+    {"the Linux console", Term("linux"), LinuxConsole()},
+    {"a name that only starts like the console's", Term("linuxish"), Direct()},
+    {"the console's name in capitals", Term("LINUX"), Direct()},
+    {"GNU screen on the console", With(Term("screen"), &TerminalIdentity::screenSession), Screen()},
     // GNU screen in urxvt: both rows apply, and they agree on the erase.
     {"GNU screen in urxvt", With(Term("rxvt-unicode-256color"), &TerminalIdentity::screenSession),
      Screen()},
@@ -106,6 +117,7 @@ TEST(TerminalProfile, EachTerminalGetsItsOwnRowAndNoOther) {
         EXPECT_EQ(p.kittyUnderText, c.profile.kittyUnderText) << c.what;
         EXPECT_EQ(p.multiplexer, c.profile.multiplexer) << c.what;
         EXPECT_EQ(p.kittyGraphics, c.profile.kittyGraphics) << c.what;
+        EXPECT_EQ(p.blockCells, c.profile.blockCells) << c.what;
     }
 }
 

@@ -92,6 +92,16 @@ const std::array kQuirks = {
                   "pieces of older frames and of the cursor behind, so there it stays over the "
                   "text"},
     TerminalQuirk{
+        "Linux console", "Linux 6.1 fbcon and vgacon, Debian 12",
+        [](const TerminalIdentity& id) { return id.term == "linux"; },
+        [](TerminalProfile& p) {
+            p.colours = ColourDepth::Console;
+            p.blockCells = true;
+        },
+        "16 colours: a 24-bit one shows as the nearest, so the text's grey turns white, and a "
+        "background only as one of the 8 dark ones. None of its fonts has braille (every braille "
+        "cell shows as a stand-in glyph); nearly all have the full block, some the half blocks"},
+    TerminalQuirk{
         "Windows console", "Windows Terminal 1.22, Wine 8.0",
         [](const TerminalIdentity& id) { return id.windowsConsole; },
         [](TerminalProfile& p) { p.kittyGraphics = false; },
