@@ -15,10 +15,10 @@
 // that came into use last wins), below the rows the run writes its text to, square on a screen
 // whose cells are twice as tall as wide. With half blocks a cell holds two pixels, one over the
 // other: ▀ where the top one is drawn, ▄ the bottom one, █ both; with the full block alone a pixel
-// is █ in two cells side by side. The ground stays black (the console has only dark backgrounds,
-// and a colour behind a half block would show as such): colours go to the foreground only, so a
-// cell whose two pixels differ takes the colour of the one whose colour came into use last, as
-// where pixels meet in the fitting. Only cells that differ from what the screen shows are sent.
+// is █ in two cells side by side. The ground stays black, as the console shows backgrounds only
+// in its 8 dark colours: colours go to the foreground only, so a cell whose two pixels differ
+// takes the colour of the one whose colour came into use last, as where pixels meet in the
+// fitting; both pixels stay lit. Only cells that differ from what the screen shows are sent.
 class BlockPicture {
   public:
     struct Layout {
