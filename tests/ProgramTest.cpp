@@ -10,12 +10,16 @@
 
 #include <unistd.h>
 
+#include "BlockScreen.h"
 #include "CellScreen.h"
 #include "Colours.h"
+#include "DeviceContext.h"
 #include "FakeTerminal.h"
 #include "FinalPicture.h"
 #include "KittyScreen.h"
 #include "ProcessTrace.h"
+#include "ReferencePicture.h"
+#include "RunPicture.h"
 #include "SixelScreen.h"
 #include "TerminalReplies.h"
 #include "TextCells.h"
@@ -966,6 +970,93 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PaletteCase{"GnuScreen", "STY", "4242.pts-0.host", "\033[?1;2c"},
                     PaletteCase{"TerminalApp", "TERM_PROGRAM", "Apple_Terminal", "\033[?1;2c"}),
     [](const testing::TestParamInfo<PaletteCase>& info) { return info.param.name; });
+
+struct ConsoleCase {
+    const char* name;
+    winsize size;
+};
+
+class ProgramOnTheLinuxConsole : public testing::TestWithParam<ConsoleCase> {};
+
+// The Linux console answers the attributes alone and has no braille: the picture comes in block
+// cells in its own 16 colours, full blocks where its font cannot be asked (as here, on a
+// pseudo-terminal), the text in its light grey on black, and its own colours back at the end.
+TEST_P(ProgramOnTheLinuxConsole, DrawsBlockCellsInItsSixteenColours) {
+    const ConsoleCase& c = GetParam();
+    const char* outerTerm = std::getenv("TERM");
+    const std::string oldTerm = outerTerm != nullptr ? outerTerm : "";
+    ::setenv("TERM", "linux", 1);
+    FakeTerminal terminal;
+    terminal.attributesReply = "\033[?6c";
+    terminal.size = c.size;
+    FakeTerminal::Result run = terminal.Run(kProgram);
+    if (outerTerm != nullptr) {
+        ::setenv("TERM", oldTerm.c_str(), 1);
+    } else {
+        ::unsetenv("TERM");
+    }
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(SameModes(run.before, run.after));
+
+    const std::string& out = run.screen;
+    for (const char* deep : {"38;2;", "48;2;", "38;5;", "48;5;"}) {
+        EXPECT_EQ(out.find(deep), std::string::npos) << deep;
+    }
+    for (const char* braille : {"\xe2\xa0", "\xe2\xa1", "\xe2\xa2", "\xe2\xa3"}) {
+        EXPECT_EQ(out.find(braille), std::string::npos) << "braille";
+    }
+    const std::size_t prompt = out.find(kPrompt);
+    ASSERT_NE(prompt, std::string::npos);
+    const std::size_t reset = out.find("\033[0m", prompt);
+    EXPECT_NE(reset, std::string::npos) << "the console's own colours back";
+    const std::size_t hidden = out.rfind("\033[?25l");
+    ASSERT_NE(hidden, std::string::npos);
+    EXPECT_NE(out.find("\033[?25h", hidden), std::string::npos) << "and its cursor";
+
+    const CellScreen screen = ReplayCells(out + "$", c.size.ws_col, c.size.ws_row);
+    EXPECT_EQ(screen.unknown, std::vector<std::string>{});
+    EXPECT_EQ(screen.scrolled, 0);
+    EXPECT_EQ(screen.RowText(2), "Sinus soll nur den Wertebereich zeigen");
+    EXPECT_EQ(screen.At(2, 0).foreground, 0xAAAAAAu) << "the console's light grey";
+    EXPECT_EQ(screen.At(2, 0).background, 0u);
+    EXPECT_EQ(screen.At(4, 0).text, "$");
+    EXPECT_EQ(screen.At(4, 0).foreground, CellScreen::kDefault);
+    EXPECT_EQ(screen.At(4, 0).background, CellScreen::kDefault);
+
+    DeviceContext dc;
+    DrawRun(dc);
+    const ReferenceBlockLayout layout =
+        ReferenceBlockLayoutFor(c.size.ws_col, c.size.ws_row, false);
+    ASSERT_FALSE(layout.Empty());
+    const BlockScreen shown = ReadBlocks(screen, layout.top, 0, layout.columns, layout.rows);
+    EXPECT_EQ(shown.others, std::vector<std::string>{});
+    const std::vector<ReferenceBlockCell> expected = ReferenceBlockCells(dc.surface, layout);
+    int wrong = 0, lit = 0;
+    for (int r = 0; r < layout.rows; ++r) {
+        for (int col = 0; col < layout.columns; ++col) {
+            const ReferenceBlockCell& want =
+                expected[static_cast<std::size_t>(r) * layout.columns + col];
+            const BlockScreen::Halves& got = shown.At(r, col);
+            lit += want.top != 0;
+            if ((got.top != kConsoleColours[want.top] ||
+                 got.bottom != kConsoleColours[want.bottom]) &&
+                ++wrong <= 3) {
+                ADD_FAILURE() << "cell " << r << ", " << col << ": " << std::hex << got.top << " / "
+                              << got.bottom << ", expected " << kConsoleColours[want.top];
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(lit, layout.side) << "axes and curves drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProgramOnTheLinuxConsole,
+                         testing::Values(ConsoleCase{"Framebuffer", {48, 128, 0, 768}},
+                                         ConsoleCase{"VgaText", {25, 80, 0, 400}}),
+                         [](const testing::TestParamInfo<ConsoleCase>& info) {
+                             return info.param.name;
+                         });
 
 struct IgnoredCase {
     const char* name;

@@ -1,6 +1,8 @@
-// The tests' own reference for the fitted and the braille picture, against results worked out by
-// hand: the program's pictures are checked against it, so it must be right by itself.
+// The tests' own reference for the fitted, the braille and the block picture, against results
+// worked out by hand: the program's pictures are checked against it, so it must be right by itself.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "ReferencePicture.h"
 
@@ -122,6 +124,80 @@ TEST(ReferenceCells, DotsInBrailleOrderAndTheColourOfMostPixels) {
     EXPECT_EQ(ReferenceCells(drawing, layout)[0].dots, 0x01);
     drawing.Set(3, 3, 0x00FF00);
     EXPECT_EQ(ReferenceCells(drawing, layout)[0].colour, 0x00FF00u) << "a tie: green came first";
+}
+
+TEST(ReferenceBlockLayout, BelowTheTextAboveTheLastRowSquareOnTheConsole) {
+    const struct {
+        const char* what;
+        int columns, rows;
+        bool half;
+        ReferenceBlockLayout layout;
+    } cases[] = {
+        {"fbcon: 42 free rows of 2 pixels", 128, 48, true, {5, 84, 42, 84, true}},
+        {"fbcon: 42 free rows, 64 pixels of 2 cells", 128, 48, false, {5, 84, 42, 42, false}},
+        {"vgacon: 19 free rows", 80, 25, true, {5, 38, 19, 38, true}},
+        {"vgacon, full blocks", 80, 25, false, {5, 38, 19, 19, false}},
+        {"unknown size: 80 x 24", 0, 0, true, {5, 36, 18, 36, true}},
+        {"37 columns: a last row of top halves", 37, 100, true, {5, 37, 19, 37, true}},
+        {"one column holds no full-block pixel", 1, 24, false, {}},
+        {"no free row", 80, 6, true, {}},
+        {"no more than 700 pixels", 2000, 400, true, {5, 700, 350, 700, true}},
+    };
+    for (const auto& c : cases) {
+        const ReferenceBlockLayout got = ReferenceBlockLayoutFor(c.columns, c.rows, c.half);
+        EXPECT_EQ(got.side, c.layout.side) << c.what;
+        if (c.layout.Empty()) {
+            continue;
+        }
+        EXPECT_EQ(got.top, c.layout.top) << c.what;
+        EXPECT_EQ(got.columns, c.layout.columns) << c.what;
+        EXPECT_EQ(got.rows, c.layout.rows) << c.what;
+        EXPECT_EQ(got.half, c.layout.half) << c.what;
+    }
+}
+
+TEST(ReferenceConsoleColour, TheNearestOfTheConsolesSixteen) {
+    const struct {
+        std::uint32_t rgb;
+        int colour;
+    } cases[] = {{0xFFFF00, 11}, {0xFF00FF, 13}, {0xFFFFFF, 15}, {0xC0C0C0, 7},
+                 {0x000000, 0},  {0xAA5500, 3},  {0x123456, 8}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReferenceConsoleColour(c.rgb), c.colour) << std::hex << c.rgb;
+    }
+}
+
+// 70 pixels a side: each covers 10 × 10 drawn ones. With half blocks a cell is 10 drawn pixels
+// wide and 20 high; with full blocks a pixel is two cells, each 10 × 10 drawn pixels.
+TEST(ReferenceBlockCells, HalvesAndCellsAsDrawnPixelsLandAndTheLastColourInUseWins) {
+    const ReferenceBlockLayout half{5, 70, 35, 70, true}, full{5, 140, 70, 70, false};
+    const struct {
+        const ReferenceBlockLayout& layout;
+        int x, y;
+        std::vector<std::size_t> cells;
+        bool top, bottom;
+    } cases[] = {
+        {half, 0, 0, {0}, true, false},   {half, 9, 19, {0}, false, true},
+        {half, 10, 10, {1}, false, true}, {half, 699, 699, {34 * 70 + 69}, false, true},
+        {full, 0, 0, {0, 1}, true, true}, {full, 15, 15, {140 + 2, 140 + 3}, true, true},
+    };
+    for (const auto& c : cases) {
+        PixelSurface drawing;
+        drawing.Set(c.x, c.y, 0xFFFF00); // cyan, as 0x00BBGGRR: the console's bright cyan
+        const std::vector<ReferenceBlockCell> cells = ReferenceBlockCells(drawing, c.layout);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const bool here = std::find(c.cells.begin(), c.cells.end(), i) != c.cells.end();
+            const ReferenceBlockCell want{here && c.top ? 14 : 0, here && c.bottom ? 14 : 0};
+            ASSERT_EQ(cells[i], want) << c.x << ", " << c.y << ": cell " << i;
+        }
+    }
+
+    PixelSurface drawing;
+    drawing.Set(100, 100, 0xFFFFFF); // white comes into use first, elsewhere
+    drawing.Set(0, 0, 0x00FFFF);     // yellow on top
+    drawing.Set(0, 10, 0xFFFFFF);    // white below, drawn later
+    EXPECT_EQ(ReferenceBlockCells(drawing, half)[0], (ReferenceBlockCell{11, 11}))
+        << "yellow came into use last: both halves in bright yellow";
 }
 
 } // namespace

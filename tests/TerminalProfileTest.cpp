@@ -75,6 +75,13 @@ TerminalProfile Konsole() {
     return p;
 }
 
+TerminalProfile LinuxConsole() {
+    TerminalProfile p;
+    p.colours = ColourDepth::Console;
+    p.blockCells = true;
+    return p;
+}
+
 TerminalProfile WindowsConsole() {
     TerminalProfile p;
     p.kittyGraphics = false;
@@ -107,6 +114,10 @@ const ProfileCase kCases[] = {
     {"iTerm2: asked like any other", Program("iTerm.app"), Direct()},
     {"WezTerm", Program("WezTerm"), Direct()},
     {"Windows Terminal", With(Term(""), &TerminalIdentity::windowsConsole), WindowsConsole()},
+    {"the Linux console", Term("linux"), LinuxConsole()},
+    {"a name that only starts like the console's", Term("linuxish"), Direct()},
+    {"the console's name in capitals", Term("LINUX"), Direct()},
+    {"GNU screen on the console", With(Term("screen"), &TerminalIdentity::screenSession), Screen()},
     // GNU screen in urxvt: both rows apply, and they agree on the erase.
     {"GNU screen in urxvt", With(Term("rxvt-unicode-256color"), &TerminalIdentity::screenSession),
      Screen()},
@@ -121,6 +132,7 @@ TEST(TerminalProfile, EachTerminalGetsItsOwnRowAndNoOther) {
         EXPECT_EQ(p.kittyUnderText, c.profile.kittyUnderText) << c.what;
         EXPECT_EQ(p.multiplexer, c.profile.multiplexer) << c.what;
         EXPECT_EQ(p.kittyGraphics, c.profile.kittyGraphics) << c.what;
+        EXPECT_EQ(p.blockCells, c.profile.blockCells) << c.what;
     }
 }
 

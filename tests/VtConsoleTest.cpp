@@ -204,6 +204,37 @@ TEST_F(VtConsoleTest, TheCursorIsHiddenWhileThePictureIsDrawnAndShownAfter) {
     EXPECT_EQ(console.Drawing(), nullptr);
 }
 
+// On the Linux console the profile and what its font shows decide the blocks; the text takes the
+// console's light grey.
+TEST(VtConsoleOnTheLinuxConsole, DrawsHalfBlocksWhereTheFontHasThemAndFullBlocksElsewhere) {
+    std::FILE* text = std::tmpfile();
+    textFile = text;
+    const struct {
+        bool halfBlocks;
+        const char* white; // pixel (0, 0) in white: its top half, or both cells of its pixel
+    } cases[] = {{true, "\033[97m\u2580"}, {false, "\033[97m\u2588\u2588"}};
+    for (const auto& c : cases) {
+        FakeVt vt;
+        vt.answer.answered = true;
+        vt.answer.halfBlocks = c.halfBlocks;
+        TerminalIdentity identity;
+        identity.term = "linux";
+        VtConsole console{vt, identity, [] { return textFile; }, true};
+        console.Ask("");
+        console.Clear();
+        EXPECT_EQ(vt.coloursSet, kConsoleTextColours);
+        DeviceContext* dc = console.StartPicture();
+        EXPECT_EQ(dc->presenter->Form(), PictureForm::Cells);
+        console.Draw(*dc, 0, 0, 0xFFFFFF);
+        console.EndPicture(dc);
+        EXPECT_NE(vt.written.find("\033[6;1H" + std::string(c.white)), std::string::npos)
+            << (c.halfBlocks ? "half blocks" : "full blocks");
+        EXPECT_EQ(vt.written.find("\xe2\xa0"), std::string::npos) << "no braille";
+        EXPECT_EQ(vt.written.find("38;2;"), std::string::npos);
+    }
+    std::fclose(text);
+}
+
 struct FormCase {
     const char* name;
     TerminalCaps caps;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CursorTo.h"
-#include "TextCells.h"
+#include "CellFrame.h"
 
 namespace {
 
@@ -114,9 +113,7 @@ void CellPicture::Forget() {
 void CellPicture::Encode(const PixelSurface& surface, const Layout& layout, std::string& out) {
     Compute(surface, layout, next_, counts_);
     const bool all = !known_ || layout != layout_;
-    bool started = false;
-    int cursorRow = -1, cursorColumn = -1;
-    std::uint32_t colour = 0xffffffff; // none set yet
+    CellFrame frame(out, depth_);
     for (int r = 0; r < layout.rows; ++r) {
         for (int c = 0; c < layout.columns; ++c) {
             const std::size_t i = static_cast<std::size_t>(r) * layout.columns + c;
@@ -124,28 +121,11 @@ void CellPicture::Encode(const PixelSurface& surface, const Layout& layout, std:
             if (!all && cell == shown_[i]) {
                 continue;
             }
-            if (!started) {
-                // An explicit black ground, whatever the terminal's own background is.
-                out += "\0337\033[0m";
-                out += BlackBackground(depth_);
-                started = true;
-            }
-            if (cursorRow != layout.top + r || cursorColumn != layout.left + c) {
-                cursorRow = layout.top + r;
-                AppendCursorTo(out, cursorRow, layout.left + c);
-            }
-            if (cell.dots != 0 && cell.colour != colour) {
-                colour = cell.colour;
-                AppendForeground(out, colour, depth_);
-            }
-            AppendBraille(out, cell.dots);
-            cursorColumn = layout.left + c + 1;
+            AppendBraille(frame.At(layout.top + r, layout.left + c, cell.dots != 0, cell.colour),
+                          cell.dots);
         }
     }
-    if (started) {
-        out += TextColours(depth_); // back to the text's colours, whatever the restore brings back
-        out += "\0338";
-    }
+    frame.End();
     shown_.swap(next_);
     layout_ = layout;
     known_ = true;

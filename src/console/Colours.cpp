@@ -8,6 +8,11 @@ namespace {
 
 constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
 
+// The Linux console's default palette as 0xRRGGBB, in the order SGR 30–37 and 90–97 name it.
+constexpr std::array<std::uint32_t, 16> kConsolePalette{
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+
 int NearestLevel(int value) {
     int best = 0;
     for (int i = 1; i < static_cast<int>(kCubeLevels.size()); ++i) {
@@ -31,7 +36,15 @@ void AppendNumber(std::string& out, unsigned value) {
 } // namespace
 
 std::string_view TextColours(ColourDepth depth) {
-    return depth == ColourDepth::Palette ? kPaletteTextColours : kTextColours;
+    switch (depth) {
+    case ColourDepth::Palette:
+        return kPaletteTextColours;
+    case ColourDepth::Console:
+        return kConsoleTextColours;
+    case ColourDepth::Direct:
+        break;
+    }
+    return kTextColours;
 }
 
 std::uint8_t PaletteIndex(std::uint32_t bgr) {
@@ -49,10 +62,35 @@ std::uint8_t PaletteIndex(std::uint32_t bgr) {
     return static_cast<std::uint8_t>(cube);
 }
 
+int ConsoleColourIndex(std::uint32_t bgr) {
+    const int r = bgr & 0xff, g = (bgr >> 8) & 0xff, b = (bgr >> 16) & 0xff;
+    int best = 0, bestDistance = 0;
+    for (int i = 0; i < static_cast<int>(kConsolePalette.size()); ++i) {
+        const std::uint32_t rgb = kConsolePalette[static_cast<std::size_t>(i)];
+        const int distance =
+            Distance(r, g, b, static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff),
+                     static_cast<int>(rgb & 0xff));
+        if (i == 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 void AppendForeground(std::string& out, std::uint32_t bgr, ColourDepth depth) {
     if (depth == ColourDepth::Palette) {
         out += "\033[38;5;";
         AppendNumber(out, PaletteIndex(bgr));
+        out += 'm';
+        return;
+    }
+    if (depth == ColourDepth::Console) {
+        // The console takes 90–97 as bold and 30–37, and bold as bright: a dark colour ends the
+        // bold a bright one before it left on.
+        const int index = ConsoleColourIndex(bgr);
+        out += index < 8 ? "\033[22;3" : "\033[9";
+        AppendNumber(out, static_cast<unsigned>(index % 8));
         out += 'm';
         return;
     }
@@ -66,5 +104,13 @@ void AppendForeground(std::string& out, std::uint32_t bgr, ColourDepth depth) {
 }
 
 std::string_view BlackBackground(ColourDepth depth) {
-    return depth == ColourDepth::Palette ? "\033[48;5;16m" : "\033[48;2;0;0;0m";
+    switch (depth) {
+    case ColourDepth::Palette:
+        return "\033[48;5;16m";
+    case ColourDepth::Console:
+        return "\033[40m";
+    case ColourDepth::Direct:
+        break;
+    }
+    return "\033[48;2;0;0;0m";
 }

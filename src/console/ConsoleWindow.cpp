@@ -102,6 +102,11 @@ HDC GetDC(HWND hWnd) {
     if (hWnd->vt.profile.multiplexer == Multiplexer::Tmux) {
         caps = ThroughMultiplexer(caps, [] { return AskTmux(kTmuxClientFormat, kTmuxTimeout); });
     }
+    // Which blocks the console's font shows only the device can tell: over ssh from a console,
+    // say, it cannot, and the full block, in nearly every console font, is drawn.
+    if (hWnd->vt.profile.blockCells) {
+        caps.halfBlocks = FontShowsHalfBlocks(terminal.FontMap());
+    }
     // The cell's size as it is now: a text area in pixels holds as many cells as the window has
     // now, not after the window's size changed.
     const CellSize cell = CellSizeOf(caps, terminal.Size());

@@ -78,6 +78,9 @@ TerminalCaps ThroughMultiplexer(TerminalCaps caps,
 PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps& caps) {
     PictureRules rules;
     rules.kittyUnderText = profile.kittyUnderText;
+    if (profile.blockCells) {
+        rules.cellGlyphs = caps.halfBlocks ? CellGlyphs::HalfBlocks : CellGlyphs::FullBlocks;
+    }
     // Braille cells are text: tmux keeps them as any other.
     if (profile.multiplexer != Multiplexer::Tmux || !caps.sixel) {
         return rules;

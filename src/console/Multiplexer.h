@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CellPicture.h"
 #include "TerminalCaps.h"
 #include "TerminalProfile.h"
 
@@ -46,14 +47,17 @@ struct PictureRules {
     bool resizeDropsPicture = false; // any change of the window size takes the picture away
     bool tmuxSide = false;           // the side as SideTmuxPassesOn gives it
     bool kittyUnderText = false;     // the kitty picture under the text once the program is done
+    CellGlyphs cellGlyphs = CellGlyphs::Braille; // what a picture in text cells is drawn with
 };
 
-// Directly on a terminal: the picture at the top-left, text cells left out, changed cells about
-// 30 times a second; braille cells so everywhere, as tmux keeps text like any other. Sixel
-// through tmux, which keeps whole images only while nothing touches them: below the rows the run
-// writes its text to, so none is written over it; the whole picture each time, so the newest
-// covers the ones before; a few while drawing and the last one, well under tmux's 10; again
-// after any resize, which drops it; and of a side tmux passes on unchanged.
+// Directly on a terminal: the picture at the top-left, text cells left out, changed cells about 30
+// times a second; text cells so everywhere, as tmux keeps text like any other: in braille, or in
+// blocks where the profile says the fonts have no braille (half blocks where the terminal says its
+// font has them, full ones otherwise). Sixel through tmux, which keeps whole images only while
+// nothing touches them: below the rows the run writes its text to, so none is written over it; the
+// whole picture each time, so the newest covers the ones before; a few while drawing and the last
+// one, well under tmux's 10; again after any resize, which drops it; and of a side tmux passes on
+// unchanged.
 PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps& caps);
 
 // The largest side up to `side` that tmux 3.4 and 3.5a pass on pixel for pixel, in cells

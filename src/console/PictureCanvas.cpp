@@ -1,5 +1,6 @@
 #include "PictureCanvas.h"
 
+#include "BlockCanvas.h"
 #include "CellCanvas.h"
 #include "KittyCanvas.h"
 #include "SixelCanvas.h"
@@ -21,6 +22,9 @@ std::unique_ptr<PictureCanvas> CanvasFor(PictureForm form, const TextCells& text
         return std::make_unique<SixelCanvas>(text, rules);
     case PictureForm::Cells:
         break;
+    }
+    if (rules.cellGlyphs != CellGlyphs::Braille) {
+        return std::make_unique<BlockCanvas>(rules.cellGlyphs, depth);
     }
     return std::make_unique<CellCanvas>(depth);
 }

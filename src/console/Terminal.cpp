@@ -232,6 +232,10 @@ WindowSize Terminal::Size() const {
     return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
 
+std::vector<FontMapEntry> Terminal::FontMap() const {
+    return ReadFontMap(fd_);
+}
+
 void Terminal::NoteCursorHidden(bool hidden) {
     changes_.cursorHidden = hidden;
     UpdateRestoreText();

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <termios.h>
 
+#include "ConsoleFont.h"
 #include "RestoreTexts.h"
 #include "SignalSafeText.h"
 #include "TerminalInput.h"
@@ -59,6 +61,8 @@ class Terminal final : public VtTerminal, private TerminalDevice {
     // One key from this terminal where it is standard input; otherwise a byte of standard input.
     void WaitForKey(const std::function<void()>& follow) override;
     WindowSize Size() const override;
+    // The Unicode map of the font a Linux console shows; empty on any other terminal.
+    std::vector<FontMapEntry> FontMap() const;
 
     // What Restore() must undo, and Resume() do again after a stop.
     void NoteCursorHidden(bool hidden) override;

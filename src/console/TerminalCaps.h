@@ -20,6 +20,9 @@ struct TerminalCaps {
     int screenHeight = 0;
     int screenColumns = 0; // the screen in cells, from CSI 9;rows;columns t
     int screenRows = 0;
+    // The console's font shows the half blocks ▀ and ▄ and the full block █ (its Unicode map,
+    // read from the device, holds them).
+    bool halfBlocks = false;
     // Name and version as the terminal reports them (XTVERSION), e.g. "tmux 3.5a"; empty when
     // it said nothing.
     std::string version{};

@@ -99,6 +99,16 @@ const std::array kQuirks = {
         "(crossterm issue 819, vim issue 3500, catppuccin/nvim pull 295, longcat pull 30). "
         "macOS 26's is said to take 24-bit colours, but no source names its TERM_PROGRAM_VERSION"},
     TerminalQuirk{
+        "Linux console", "Linux 6.1 fbcon and vgacon, Debian 12",
+        [](const TerminalIdentity& id) { return id.term == "linux"; },
+        [](TerminalProfile& p) {
+            p.colours = ColourDepth::Console;
+            p.blockCells = true;
+        },
+        "16 colours: a 24-bit one shows as the nearest, so the text's grey turns white, and a "
+        "background only as one of the 8 dark ones. None of its fonts has braille (every braille "
+        "cell shows as a stand-in glyph); nearly all have the full block, some the half blocks"},
+    TerminalQuirk{
         "Windows console", "Windows Terminal 1.22, Wine 8.0",
         [](const TerminalIdentity& id) { return id.windowsConsole; },
         [](TerminalProfile& p) { p.kittyGraphics = false; },

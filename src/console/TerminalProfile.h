@@ -41,6 +41,8 @@ struct TerminalProfile {
     // the run shows over it: the terminal leaves nothing of such an image behind when the text
     // scrolls. Elsewhere the picture stays over the text.
     bool kittyUnderText = false;
+    // No font of the terminal has braille: a picture in text cells is drawn in block characters.
+    bool blockCells = false;
 };
 
 // The profile of the terminal with this identity: the defaults, with every matching row applied.

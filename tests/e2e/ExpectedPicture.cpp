@@ -6,6 +6,16 @@
 //   kurvalina_expected_picture --cells COLUMNS ROWS OUT.txt
 //                                               the text-cell picture for a window of that many
 //                                               cells: its first row (0-based), then its rows
+//   kurvalina_expected_picture --blocks half|full COLUMNS ROWS OUT.txt
+//                                               the block-cell picture the Linux console shows in
+//                                               a screen of that many cells, in half blocks (▀ ▄)
+//                                               or full ones (█): a line "TOP LEFT COLUMNS ROWS
+//                                               SIDE" (its first row and column, 0-based, its size
+//                                               in cells, its side in pixels), then a line per
+//                                               row of cells, each cell two hex digits: the
+//                                               console colour numbers of its top and bottom half
+//                                               (0-7 as SGR 30-37 set them, 8-f as SGR 90-97; 0
+//                                               black where nothing is drawn)
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +78,23 @@ std::string CellText(const PixelSurface& picture, const ReferenceCellLayout& lay
     return text;
 }
 
+std::string BlockText(const PixelSurface& picture, const ReferenceBlockLayout& layout) {
+    const std::vector<ReferenceBlockCell> cells = ReferenceBlockCells(picture, layout);
+    std::string text = std::to_string(layout.top) + " 0 " + std::to_string(layout.columns) + ' ' +
+                       std::to_string(layout.rows) + ' ' + std::to_string(layout.side) + '\n';
+    constexpr char kHex[] = "0123456789abcdef";
+    for (int r = 0; r < layout.rows; ++r) {
+        for (int c = 0; c < layout.columns; ++c) {
+            const ReferenceBlockCell& cell =
+                cells[static_cast<std::size_t>(r) * layout.columns + c];
+            text += kHex[cell.top];
+            text += kHex[cell.bottom];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +117,16 @@ int main(int argc, char** argv) {
             ReferenceCellLayoutFor(columns, rows, cellWidth, cellHeight);
         return WriteFile(argv[4], CellText(dc.surface, layout)) ? 0 : 1;
     }
-    std::fprintf(
-        stderr,
-        "usage: %s OUT.ppm [SIDE] | --cells COLUMNS ROWS OUT.txt [CELL_WIDTH CELL_HEIGHT]\n",
-        argv[0]);
+    if (argc == 6 && std::string_view(argv[1]) == "--blocks" &&
+        (std::string_view(argv[2]) == "half" || std::string_view(argv[2]) == "full") &&
+        ParseInt(argv[3], 1, 10000, columns) && ParseInt(argv[4], 1, 10000, rows)) {
+        const ReferenceBlockLayout layout =
+            ReferenceBlockLayoutFor(columns, rows, std::string_view(argv[2]) == "half");
+        return WriteFile(argv[5], BlockText(dc.surface, layout)) ? 0 : 1;
+    }
+    std::fprintf(stderr,
+                 "usage: %s OUT.ppm [SIDE] | --cells COLUMNS ROWS OUT.txt [CELL_WIDTH CELL_HEIGHT] "
+                 "| --blocks half|full COLUMNS ROWS OUT.txt\n",
+                 argv[0]);
     return 2;
 }

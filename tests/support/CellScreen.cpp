@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ReferencePicture.h"
+
 namespace {
 
 std::vector<int> Parameters(const std::string& body) {
@@ -29,6 +31,10 @@ struct Emulator {
     std::uint32_t foreground = CellScreen::kDefault, background = CellScreen::kDefault;
     int savedRow = 0, savedColumn = 0;
     std::uint32_t savedForeground = CellScreen::kDefault, savedBackground = CellScreen::kDefault;
+    // The Linux console's colour number set by SGR 30–37 or 90–97 (-1: none), and its bold, which
+    // brightens it.
+    int consoleColour = -1, savedConsoleColour = -1;
+    bool bold = false, savedBold = false;
 
     CellScreen::Cell& At(int r, int c) {
         return screen.cells[static_cast<std::size_t>(r) * screen.columns + c];
@@ -138,8 +144,18 @@ struct Emulator {
             const int code = p[i] < 0 ? 0 : p[i];
             if (code == 0) {
                 foreground = background = CellScreen::kDefault;
+                consoleColour = -1;
+                bold = false;
             } else if (code == 39) {
                 foreground = CellScreen::kDefault;
+                consoleColour = -1;
+            } else if (code == 22) {
+                bold = false;
+            } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+                consoleColour = code % 10;
+                bold = bold || code >= 90;
+            } else if (code >= 40 && code <= 47) {
+                background = kConsoleColours[code - 40];
             } else if (code == 49) {
                 background = CellScreen::kDefault;
             } else if ((code == 38 || code == 48) && i + 4 < p.size() && p[i + 1] == 2) {
@@ -147,13 +163,18 @@ struct Emulator {
                                              (std::uint32_t(p[i + 3]) << 8) |
                                              std::uint32_t(p[i + 4]);
                 (code == 38 ? foreground : background) = colour;
+                consoleColour = code == 38 ? -1 : consoleColour;
                 i += 4;
             } else if ((code == 38 || code == 48) && i + 2 < p.size() && p[i + 1] == 5 &&
                        p[i + 2] >= 16 && p[i + 2] <= 255) {
                 (code == 38 ? foreground : background) = PaletteColour(p[i + 2]);
+                consoleColour = code == 38 ? -1 : consoleColour;
                 i += 2;
             } else {
                 return false;
+            }
+            if (consoleColour >= 0) {
+                foreground = kConsoleColours[consoleColour + (bold ? 8 : 0)];
             }
         }
         return true;
@@ -257,11 +278,15 @@ void Replay(CellScreen& screen, const std::string& output, int cellWidth, int ce
                 terminal.savedColumn = terminal.column;
                 terminal.savedForeground = terminal.foreground;
                 terminal.savedBackground = terminal.background;
+                terminal.savedConsoleColour = terminal.consoleColour;
+                terminal.savedBold = terminal.bold;
                 i += 2;
             } else if (kind == '8') {
                 terminal.MoveTo(terminal.savedRow, terminal.savedColumn);
                 terminal.foreground = terminal.savedForeground;
                 terminal.background = terminal.savedBackground;
+                terminal.consoleColour = terminal.savedConsoleColour;
+                terminal.bold = terminal.savedBold;
                 i += 2;
             } else if (kind == '[') {
                 std::size_t end = i + 2;

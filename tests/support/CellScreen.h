@@ -9,9 +9,10 @@
 // The text cells a terminal would show after the given output: a small terminal that knows
 // printing with UTF-8 and auto-wrap, CR, LF with scrolling, BS, ESC 7 / ESC 8, the cursor moves
 // CSI H, f, d, G, A, B, C, D, the erases CSI J, K and X, scrolling up with CSI S, and SGR 0, 39, 49,
-// 38;2, 48;2, and 38;5 and 48;5 of the palette's cube and grey ramp. Modes, window operations, the
-// version query and control strings (OSC, DCS, APC) are read and ignored; anything else is counted
-// as unknown. Given the cell size, a sixel image (DCS q with raster attributes) covers the cells
+// 38;2, 48;2, and 38;5 and 48;5 of the palette's cube and grey ramp; SGR 22, 30–37, 40–47 and
+// 90–97 as the Linux console shows them: in its default palette, 90–97 as bold and 30–37, bold
+// brightening 30–37 until SGR 22 or 0. Modes, window operations, the version query and control
+// strings (OSC, DCS, APC) are read and ignored; anything else is counted as unknown. Given the cell size, a sixel image (DCS q with raster attributes) covers the cells
 // under its raster area from the cursor on, as xterm lays it over the text there. Each image is
 // also kept as tmux 3.5 keeps it, and dropped where tmux drops it: when text is printed into its
 // cells, a line it touches is erased, the screen is cleared from a row above its bottom, or it

@@ -128,6 +128,92 @@ std::vector<ReferenceCell> ReferenceCells(const PixelSurface& drawing,
     return cells;
 }
 
+int ReferenceConsoleColour(std::uint32_t rgb) {
+    const auto distance = [rgb](std::uint32_t other) {
+        int sum = 0;
+        for (int shift : {16, 8, 0}) {
+            const int d =
+                static_cast<int>((rgb >> shift) & 0xff) - static_cast<int>((other >> shift) & 0xff);
+            sum += d * d;
+        }
+        return sum;
+    };
+    int best = 0;
+    for (int i = 1; i < 16; ++i) {
+        if (distance(kConsoleColours[i]) < distance(kConsoleColours[best])) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+ReferenceBlockLayout ReferenceBlockLayoutFor(int columns, int rows, bool half) {
+    if (columns <= 0 || rows <= 0) {
+        columns = 80;
+        rows = 24;
+    }
+    const int freeRows = rows - 5 - 1; // the five text rows, and the last row stays free
+    if (freeRows <= 0) {
+        return {};
+    }
+    // Pixels across and down that the room holds.
+    const int across = half ? columns : columns / 2;
+    const int down = half ? 2 * freeRows : freeRows;
+    ReferenceBlockLayout layout;
+    layout.side = std::min({across, down, kDrawn});
+    if (layout.side <= 0) {
+        return {};
+    }
+    layout.top = 5;
+    layout.half = half;
+    layout.columns = half ? layout.side : 2 * layout.side;
+    layout.rows = half ? (layout.side + 1) / 2 : layout.side; // a cell for a lone top pixel too
+    return layout;
+}
+
+std::vector<ReferenceBlockCell> ReferenceBlockCells(const PixelSurface& drawing,
+                                                    const ReferenceBlockLayout& layout) {
+    const std::size_t count = static_cast<std::size_t>(layout.columns) * layout.rows;
+    std::vector<ReferenceBlockCell> cells(count);
+    std::vector<bool> top(count), bottom(count);
+    std::vector<int> winner(count, PixelSurface::kUndrawn); // a later index came into use later
+    for (int y = 0; y < kDrawn && !layout.Empty(); ++y) {
+        for (int x = 0; x < kDrawn; ++x) {
+            const int index = drawing.IndexAt(x, y);
+            if (index == PixelSurface::kUndrawn) {
+                continue;
+            }
+            const int px = x * layout.side / kDrawn;
+            const int py = y * layout.side / kDrawn;
+            std::vector<std::size_t> landed;
+            if (layout.half) {
+                const std::size_t cell = static_cast<std::size_t>(py / 2) * layout.columns + px;
+                (py % 2 == 0 ? top : bottom)[cell] = true;
+                landed.push_back(cell);
+            } else {
+                for (int column : {2 * px, 2 * px + 1}) {
+                    const std::size_t cell = static_cast<std::size_t>(py) * layout.columns + column;
+                    top[cell] = bottom[cell] = true;
+                    landed.push_back(cell);
+                }
+            }
+            for (std::size_t cell : landed) {
+                winner[cell] = std::max(winner[cell], index);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (winner[i] == PixelSurface::kUndrawn) {
+            continue;
+        }
+        const int colour =
+            ReferenceConsoleColour(Rgb(drawing.Palette()[static_cast<std::size_t>(winner[i])]));
+        cells[i].top = top[i] ? colour : 0;
+        cells[i].bottom = bottom[i] ? colour : 0;
+    }
+    return cells;
+}
+
 PixelSurface ScatteredDrawing() {
     PixelSurface surface;
     std::mt19937 random(7);

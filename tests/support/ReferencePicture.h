@@ -64,6 +64,45 @@ struct ReferenceCell {
 std::vector<ReferenceCell> ReferenceCells(const PixelSurface& drawing,
                                           const ReferenceCellLayout& layout);
 
+// The Linux console's default palette, 0xRRGGBB by its colour numbers: 0–7 as SGR 30–37 (and
+// 40–47) set them, 8–15 as SGR 90–97 do.
+inline constexpr std::uint32_t kConsoleColours[16] = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+
+// The number of the console colour nearest to 0xRRGGBB (least squared distance; the lower number
+// on a tie).
+int ReferenceConsoleColour(std::uint32_t rgb);
+
+// Where the block picture goes, in cells, and its side in pixels.
+struct ReferenceBlockLayout {
+    int top = 0, columns = 0, rows = 0; // at the left edge
+    int side = 0;
+    bool half = false; // half blocks, two pixels a cell; else full blocks, a pixel two cells wide
+    bool Empty() const { return side == 0; }
+};
+
+// The block picture in a window of columns × rows cells (80 × 24 where either is unknown, 0):
+// below the five rows the run's text uses, above the last row, as large as fits there and square
+// on a screen whose cells are twice as tall as wide: a half-block pixel is a cell wide and half a
+// cell high, a full-block pixel two cells wide and one high. Never more than 700 pixels a side.
+ReferenceBlockLayout ReferenceBlockLayoutFor(int columns, int rows, bool half);
+
+// One block cell as the console shows it: the colour numbers of its top and bottom halves.
+struct ReferenceBlockCell {
+    int top = 0, bottom = 0;
+    bool operator==(const ReferenceBlockCell&) const = default;
+};
+
+// The drawing in block cells, row by row: drawn pixel (x, y) lands on picture pixel
+// (x · side / 700, y · side / 700), which is the top (even) or bottom (odd) half of cell
+// (y' / 2, x') with half blocks, and both halves of cells (y', 2x') and (y', 2x' + 1) with full
+// ones. Every half a drawn pixel lands on shows; all of a cell's shown halves take the console
+// colour nearest to the one that came into use last of all the drawn pixels landing in the cell.
+// Halves nothing lands on are black.
+std::vector<ReferenceBlockCell> ReferenceBlockCells(const PixelSurface& drawing,
+                                                    const ReferenceBlockLayout& layout);
+
 // Pixels of many colours set in no particular order, a colour used again long after it came into
 // use, both far edges drawn: where several land on one, which wins shows, and so does a lost row.
 PixelSurface ScatteredDrawing();
