@@ -42,6 +42,8 @@ kernel="$dir/vmlinuz-${kernel_package#linux-image-}"
 if [ ! -f "$kernel" ]; then
     download=$(mktemp -d "$dir/download.XXXXXX")
     trap 'rm -rf "$download"' EXIT
+    # apt downloads as its own user where that user may write.
+    chown _apt "$download" 2>/dev/null || true
     # Only the kernel image is taken from the package: its modules are not needed, as fbcon,
     # the boot framebuffer and the serial port are built in.
     (cd "$download" && apt-get download -q "$kernel_package" >&2) ||
