@@ -5,7 +5,9 @@ LinuxConsoleInit.sh) with fbcon on a 1024 x 768 framebuffer, 128 x 48 cells of 8
 TERM=linux, in the kernel's font or console-setup's Lat15-Fixed16. Screenshots through QEMU's
 monitor at the prompt, after the key (Enter, sent as a key press) and after the shell's next
 output; they are read by LinuxConsoleScreen.py: the text rows glyph by glyph with the font the
-console used, the picture's figures.
+console used, the picture's figures, and the picture cell by cell against the expected one made
+by the tests' own reference (kurvalina_expected_picture --blocks): half blocks in the kernel's
+font, which has them, full blocks in Lat15-Fixed16, which has not.
 
 Exit status: 0 all checks passed, 1 a check failed, 77 QEMU or the kernel package or a tool the
 system needs is missing. The screenshots (PNG) and the logs stay in the --out folder.
@@ -34,6 +36,8 @@ BOOT_TIMEOUT = 90.0
 PROMPT_TIMEOUT = 120.0
 STEP_TIMEOUT = 30.0
 SYSTEM_TIMEOUT = 600.0  # the first run downloads the kernel package
+# Which blocks each font shows (measured): the kernel's 8 x 16 has the half blocks.
+BLOCKS = {"kernel": "half", "lat15": "full"}
 
 
 class Serial:
@@ -174,6 +178,10 @@ def run(args, checks, private):
         return base.SKIP
     if made.returncode != 0:
         raise RuntimeError("the small system was not made: status %d" % made.returncode)
+    expected_path = os.path.join(args.out, "expected.txt")
+    subprocess.run([args.expected_picture, "--blocks", BLOCKS[args.font], str(COLUMNS),
+                    str(ROWS), expected_path], check=True, timeout=STEP_TIMEOUT)
+    expected = console.read_expected(expected_path)
 
     append = "vga=0x318 console=tty0 quiet loglevel=0 consoleblank=0 logo.nologo panic=-1"
     if args.font == "lat15":
@@ -231,6 +239,8 @@ def run(args, checks, private):
         check_text_rows(checks, screen, font, "at the prompt", cursor)
         for text in console.describe(console.figures(screen)):
             checks.note("at the prompt: " + text)
+        wrong = console.compare_cells(screen, expected)
+        checks.expect(not wrong, "at the prompt: " + console.describe_wrong(wrong))
 
         monitor.command("sendkey ret")
         status = serial.wait(lambda line: line.startswith("exit "), STEP_TIMEOUT)
@@ -242,9 +252,8 @@ def run(args, checks, private):
         console.write_png(os.path.join(args.out, "after-key.png"), shot)
         after = console.Screen(shot)
         check_text_rows(checks, after, font, "after the key")
-        checks.expect(console.picture_box(after) == console.picture_box(screen),
-                      "after the key the picture stays where it was: %r, at the prompt %r" %
-                      (console.picture_box(after), console.picture_box(screen)))
+        wrong = console.compare_cells(after, expected)
+        checks.expect(not wrong, "after the key: " + console.describe_wrong(wrong))
 
         serial.send("go\n")
         if not serial.wait(lambda line: line == "done", STEP_TIMEOUT):
@@ -259,6 +268,10 @@ def run(args, checks, private):
         start = firsts.find("12345")
         checks.expect(start > 3, "the shell's output, 1 to 5, one below the other below the "
                       "prompt: the first column reads %r" % firsts)
+        wrong = console.compare_cells(shell, expected,
+                                      {(row, 0) for row in range(start, start + 5)})
+        checks.expect(not wrong, "after the shell's output, beside it: " +
+                      console.describe_wrong(wrong))
         checks.note("the run took %.1fs" % (time.monotonic() - started))
         serial.send("end\n")
         checks.expect(base.wait_for(lambda: qemu.poll() is not None, STEP_TIMEOUT),
@@ -271,7 +284,9 @@ def run(args, checks, private):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
-    parser.add_argument("--font", choices=["kernel", "lat15"], default="kernel")
+    parser.add_argument("--font", choices=sorted(BLOCKS), default="kernel")
+    parser.add_argument("--expected-picture", required=True,
+                        help="kurvalina_expected_picture, which makes the picture to compare with")
     parser.add_argument("--work", required=True,
                         help="where the small system is made; the kernel is kept there")
     parser.add_argument("--out", required=True)
@@ -285,7 +300,7 @@ def main():
     private = tempfile.mkdtemp(prefix="kurvalina-console-")
     try:
         status = run(args, checks, private)
-    except (RuntimeError, OSError, ValueError, subprocess.TimeoutExpired) as error:
+    except (RuntimeError, OSError, ValueError, subprocess.SubprocessError) as error:
         checks.expect(False, str(error))
         status = 0
     finally:

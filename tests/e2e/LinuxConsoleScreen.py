@@ -9,9 +9,11 @@ As a tool:
 prints the figures of the picture and the text rows read (with a font), and compares the picture
 with an expected one cell by cell where one is given; exit status 1 where that differs.
 
-An expected picture is a text file: its first line the picture's first row of cells (0-based),
-then one line per row of cells, two letters per cell from the left edge, the colour of the
-cell's top half and of its bottom half: k black, y yellow, m magenta, w white.
+An expected picture is a text file as kurvalina_expected_picture --blocks writes it: its first
+line "TOP LEFT COLUMNS ROWS SIDE" (the picture's first row and column of cells, 0-based, its size
+in cells and its side in picture pixels), then one line per row of cells, two hex digits per
+cell, the console colour of the cell's top half and of its bottom half (0-7 as SGR 30-37, 8-f as
+SGR 90-97; 0, black, where nothing is drawn).
 """
 
 import argparse
@@ -29,7 +31,9 @@ NAMES = {0x000000: "black",
          0xaa5500: "yellow", 0xffff55: "yellow",
          0xaa00aa: "magenta", 0xff55ff: "magenta",
          0xaaaaaa: "white", 0xffffff: "white"}
-LETTERS = {"k": "black", "y": "yellow", "m": "magenta", "w": "white"}
+# The console's 16 colours (fbcon's default palette), by their number in an expected picture.
+PALETTE = (0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa,
+           0x555555, 0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff)
 TEXT_COLOUR = 0xaaaaaa  # SGR 37 and the console's default foreground
 # fbcon's underline cursor on a blank cell: the cell's two bottom pixel rows.
 CURSOR = (0,) * (CELL_HEIGHT - 2) + (0xff, 0xff)
@@ -202,9 +206,9 @@ class Screen:
         colours = set().union(*(c for _, c in read))
         return "".join(ch for ch, _ in read).rstrip(" "), colours
 
-    def halves(self, row, column):
+    def half_colours(self, row, column):
         """The cell as a block cell: the colour most pixels of its top half and of its bottom
-        half have, by name ('other' for a colour that is not a picture colour)."""
+        half have."""
         pixels = self.cell_pixels(row, column)
         half = CELL_HEIGHT // 2
         result = []
@@ -212,8 +216,7 @@ class Screen:
             counts = {}
             for line in part:
                 for p in line:
-                    name = NAMES.get(p, "other")
-                    counts[name] = counts.get(name, 0) + 1
+                    counts[p] = counts.get(p, 0) + 1
             result.append(max(sorted(counts), key=counts.get))
         return tuple(result)
 
@@ -334,32 +337,46 @@ def describe(found):
 
 
 def read_expected(path):
-    """An expected picture file: (first row, rows of (top, bottom) colour names)."""
+    """An expected picture file: (top, left, rows of (top half, bottom half) colours)."""
     with open(path) as f:
         lines = f.read().splitlines()
-    top = int(lines[0])
-    rows = []
+    top, left, columns, rows, _ = (int(n) for n in lines[0].split())
+    cells = []
     for line in lines[1:]:
-        if len(line) % 2 or any(c not in LETTERS for c in line):
-            raise ValueError("%s: %r is not pairs of k, y, m, w" % (path, line))
-        rows.append([(LETTERS[line[i]], LETTERS[line[i + 1]]) for i in range(0, len(line), 2)])
-    return top, rows
+        if len(line) != 2 * columns or any(c not in "0123456789abcdef" for c in line):
+            raise ValueError("%s: %r is not %d pairs of console colours" % (path, line, columns))
+        cells.append([(PALETTE[int(line[i], 16)], PALETTE[int(line[i + 1], 16)])
+                      for i in range(0, len(line), 2)])
+    if len(cells) != rows:
+        raise ValueError("%s: %d rows of cells, not %d" % (path, len(cells), rows))
+    return top, left, cells
 
 
-def compare_cells(screen, top, expected):
-    """The cells whose halves on the screen differ from the expected picture's, which starts at
-    row top, column 0: a list of (row, column, on screen, expected). Every cell of the rows
-    below the text rows and above the last row counts: outside the expected picture's cells the
-    screen must be black."""
+def compare_cells(screen, expected, skipped=()):
+    """The cells whose halves on the screen differ in colour from the expected picture's: a
+    list of (row, column, on screen, expected). Every cell of the rows below the text rows and
+    above the last row counts but the skipped ones (row, column): outside the expected picture's
+    cells the screen must be black."""
+    top, left, cells = expected
     wrong = []
     for row in range(TEXT_ROWS, screen.rows - 1):
-        line = expected[row - top] if 0 <= row - top < len(expected) else []
+        line = cells[row - top] if 0 <= row - top < len(cells) else []
         for column in range(screen.columns):
-            want = line[column] if column < len(line) else ("black", "black")
-            found = screen.halves(row, column)
+            if (row, column) in skipped:
+                continue
+            inside = 0 <= column - left < len(line)
+            want = line[column - left] if inside else (0, 0)
+            found = screen.half_colours(row, column)
             if found != want:
                 wrong.append((row, column, found, want))
     return wrong
+
+
+def describe_wrong(wrong):
+    """The count of differing cells and the first few, as a line."""
+    return "%d cells differ from the expected picture%s" % (len(wrong), "".join(
+        "; row %d, column %d: %06x/%06x, expected %06x/%06x" % (r, c, f[0], f[1], w[0], w[1])
+        for r, c, f, w in wrong[:5]))
 
 
 def main():
@@ -379,10 +396,8 @@ def main():
             text, colours = screen.text(row, font)
             print("row %d: %r in %s" % (row, text, " ".join("%06x" % c for c in sorted(colours))))
     if args.expected:
-        top, expected = read_expected(args.expected)
-        wrong = compare_cells(screen, top, expected)
-        print("cells differing from the expected picture: %d%s" % (
-            len(wrong), "".join("\n  row %d, column %d: %s, expected %s" % w for w in wrong[:10])))
+        wrong = compare_cells(screen, read_expected(args.expected))
+        print(describe_wrong(wrong))
         return 1 if wrong else 0
     return 0
 

@@ -89,9 +89,9 @@ class CellsTest(unittest.TestCase):
         paint(rgb, 88, 168, 96, 176, 0xaa00aa)  # column 11: lower half magenta
         paint(rgb, 96, 160, 104, 176, 0xffffff)  # column 12: full block white
         s = screen(rgb)
-        self.assertEqual(s.halves(10, 10), ("yellow", "black"))
-        self.assertEqual(s.halves(10, 11), ("black", "magenta"))
-        self.assertEqual(s.halves(10, 12), ("white", "white"))
+        self.assertEqual(s.half_colours(10, 10), (0xffff55, 0))
+        self.assertEqual(s.half_colours(10, 11), (0, 0xaa00aa))
+        self.assertEqual(s.half_colours(10, 12), (0xffffff, 0xffffff))
         self.assertTrue(s.is_block(10, 10))
 
     def test_a_glyph_is_no_block_cell(self):
@@ -104,27 +104,42 @@ class CellsTest(unittest.TestCase):
         paint(rgb, 80, 160, 88, 168, 0xffff55)
         paint(rgb, 96, 160, 104, 176, 0xaaaaaa)
         with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
-            f.write("9\n\n" + "kk" * 10 + "yk\n")
+            f.write("9 2 9 2 18\n" + "00" * 9 + "\n" + "00" * 8 + "b0\n")
         try:
-            top, expected = console.read_expected(f.name)
+            expected = console.read_expected(f.name)
         finally:
             os.unlink(f.name)
-        self.assertEqual(top, 9)
-        self.assertEqual(expected[0], [])
-        self.assertEqual(expected[1][10], ("yellow", "black"))
+        top, left, cells = expected
+        self.assertEqual((top, left), (9, 2))
+        self.assertEqual(cells[1][8], (0xffff55, 0))
         s = screen(rgb)
-        # The white block is not in the expected picture, the yellow half is.
-        self.assertEqual(console.compare_cells(s, top, expected),
-                         [(10, 12, ("white", "white"), ("black", "black"))])
-        expected[1] += [("black", "black"), ("white", "white")]
-        self.assertEqual(console.compare_cells(s, top, expected), [])
+        # The grey block is not in the expected picture, the yellow half is.
+        self.assertEqual(console.compare_cells(s, expected),
+                         [(10, 12, (0xaaaaaa, 0xaaaaaa), (0, 0))])
+        self.assertEqual(console.compare_cells(s, expected, {(10, 12)}), [])
+
+    def test_a_dark_colour_for_a_bright_one_is_wrong(self):
+        rgb = blank()
+        paint(rgb, 0, 6 * 16, 8, 6 * 16 + 16, 0xaa00aa)
+        expected = (6, 0, [[(0xff55ff, 0xff55ff)]])
+        self.assertEqual(console.compare_cells(screen(rgb), expected),
+                         [(6, 0, (0xaa00aa, 0xaa00aa), (0xff55ff, 0xff55ff))])
 
     def test_a_picture_row_above_the_expected_one_is_wrong(self):
         rgb = blank()
         paint(rgb, 0, 5 * 16, 8, 5 * 16 + 16, 0xff55ff)
-        self.assertEqual(console.compare_cells(screen(rgb), 6, [[("magenta", "magenta")]]),
-                         [(5, 0, ("magenta", "magenta"), ("black", "black")),
-                          (6, 0, ("black", "black"), ("magenta", "magenta"))])
+        self.assertEqual(console.compare_cells(screen(rgb), (6, 0, [[(0xff55ff, 0xff55ff)]])),
+                         [(5, 0, (0xff55ff, 0xff55ff), (0, 0)),
+                          (6, 0, (0, 0), (0xff55ff, 0xff55ff))])
+
+    def test_the_expected_picture_file_is_checked(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("5 0 2 1 4\nb0g0\n")
+        try:
+            with self.assertRaises(ValueError):
+                console.read_expected(f.name)
+        finally:
+            os.unlink(f.name)
 
 
 class FiguresTest(unittest.TestCase):
