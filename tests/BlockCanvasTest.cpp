@@ -6,34 +6,10 @@
 
 #include "BlockScreen.h"
 #include "CellScreen.h"
-#include "Multiplexer.h"
 #include "PictureCanvas.h"
 #include "ReferencePicture.h"
-#include "TerminalProfile.h"
 
 namespace {
-
-TEST(BlockCanvas, TheProfileAndTheConsolesFontChooseTheGlyphs) {
-    const struct {
-        const char* term;
-        bool halfBlocks; // the font's map holds them
-        CellGlyphs glyphs;
-    } cases[] = {
-        {"linux", true, CellGlyphs::HalfBlocks},
-        {"linux", false, CellGlyphs::FullBlocks},
-        {"xterm-256color", false, CellGlyphs::Braille},
-        {"xterm-256color", true, CellGlyphs::Braille}, // only the profile decides for blocks
-    };
-    for (const auto& c : cases) {
-        TerminalIdentity identity;
-        identity.term = c.term;
-        TerminalCaps caps;
-        caps.answered = true;
-        caps.halfBlocks = c.halfBlocks;
-        EXPECT_EQ(PictureRulesFor(ProfileOf(identity), caps).cellGlyphs, c.glyphs)
-            << c.term << (c.halfBlocks ? ", half blocks in the font" : "");
-    }
-}
 
 class BlockCanvasTest : public testing::Test {
   protected:

@@ -1,5 +1,4 @@
-// What tmux lets through: its version from its own report, whether its client shows sixel, and
-// the rules a picture follows under it.
+// What tmux lets through: whether its client shows sixel, and the side of a picture it passes on.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,37 +7,6 @@
 #include "Multiplexer.h"
 
 namespace {
-
-struct VersionCase {
-    const char* name;
-    const char* reported;
-    std::optional<int> version;
-};
-
-const VersionCase kVersions[] = {
-    {"Debian13", "tmux 3.5a", 305},
-    {"Debian12", "tmux 3.3a", 303},
-    {"Release", "tmux 3.4", 304},
-    {"GitBuild", "tmux next-3.6", 306},
-    {"TwoDigitMinor", "tmux 3.10", 310},
-    {"Xterm", "XTerm(398)", std::nullopt},
-    {"Kitty", "kitty(0.41.1)", std::nullopt},
-    {"NameOnly", "tmux", std::nullopt},
-    {"NoMinor", "tmux 3", std::nullopt},
-    {"NotANumber", "tmux master", std::nullopt},
-    {"Negative", "tmux -3.5", std::nullopt},
-    {"Huge", "tmux 99999999999.1", std::nullopt},
-    {"Nothing", "", std::nullopt},
-};
-
-class Versions : public testing::TestWithParam<VersionCase> {};
-
-TEST_P(Versions, FromTheReport) {
-    EXPECT_EQ(TmuxVersion(GetParam().reported), GetParam().version);
-}
-
-INSTANTIATE_TEST_SUITE_P(Multiplexer, Versions, testing::ValuesIn(kVersions),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ClientCase {
     const char* name;

@@ -12,6 +12,7 @@
 #include "ReferencePicture.h"
 #include "RunPicture.h"
 #include "SixelScreen.h"
+#include "TerminalView.h"
 
 namespace {
 

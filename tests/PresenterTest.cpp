@@ -14,16 +14,18 @@
 #include "Presenter.h"
 #include "ReferencePicture.h"
 #include "SixelScreen.h"
+#include "TerminalView.h"
 
 namespace {
 
 constexpr int kCellWidth = 6, kCellHeight = 13;
 
-// The rules the program gives a terminal that answered so.
+// The rules the program gives a terminal that answered so; under tmux, a client that shows sixel.
 PictureRules RulesFor(const TerminalCaps& caps) {
-    TerminalIdentity identity;
-    identity.reported = caps.version;
-    return PictureRulesFor(ProfileOf(identity), caps);
+    return ViewOf({}, caps, {80, 24, 480, 312},
+                  {[] { return std::optional<std::string>("sixel 6 13"); },
+                   [] { return std::vector<FontMapEntry>{}; }})
+        .rules;
 }
 
 // 6 × 13 pixel cells.

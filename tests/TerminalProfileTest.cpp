@@ -18,7 +18,7 @@ struct ProfileCase {
 TerminalIdentity Term(const char* term, const char* reported = "") {
     TerminalIdentity id;
     id.term = term;
-    id.reported = reported;
+    id.reported = ReadReported(reported);
     return id;
 }
 
@@ -59,6 +59,13 @@ TerminalProfile Tmux() {
     TerminalProfile p = NoBlackErase();
     p.multiplexer = Multiplexer::Tmux;
     p.kittyGraphics = false;
+    // Below the five text rows, whole and few, of a side tmux keeps.
+    p.sixelRules.topRow = 5;
+    p.sixelRules.wholeFrames = true;
+    p.sixelRules.drawingFrames = 3;
+    p.sixelRules.groundFrame = false;
+    p.sixelRules.resizeDropsPicture = true;
+    p.sixelRules.tmuxSide = true;
     return p;
 }
 
@@ -133,7 +140,51 @@ TEST(TerminalProfile, EachTerminalGetsItsOwnRowAndNoOther) {
         EXPECT_EQ(p.multiplexer, c.profile.multiplexer) << c.what;
         EXPECT_EQ(p.kittyGraphics, c.profile.kittyGraphics) << c.what;
         EXPECT_EQ(p.blockCells, c.profile.blockCells) << c.what;
+        const PictureRules& r = p.sixelRules;
+        const PictureRules& want = c.profile.sixelRules;
+        EXPECT_EQ(r.topRow, want.topRow) << c.what;
+        EXPECT_EQ(r.wholeFrames, want.wholeFrames) << c.what;
+        EXPECT_EQ(r.drawingFrames, want.drawingFrames) << c.what;
+        EXPECT_EQ(r.groundFrame, want.groundFrame) << c.what;
+        EXPECT_EQ(r.resizeDropsPicture, want.resizeDropsPicture) << c.what;
+        EXPECT_EQ(r.tmuxSide, want.tmuxSide) << c.what;
     }
+}
+
+// The names terminals report, read once for every row that needs them.
+TEST(TerminalProfile, AReportedNameIsReadOnce) {
+    const struct {
+        const char* reported;
+        const char* name;
+        int major, minor;
+    } cases[] = {
+        {"tmux 3.5a", "tmux", 3, 5},
+        {"tmux 3.3a", "tmux", 3, 3},
+        {"tmux 3.4", "tmux", 3, 4},
+        {"tmux next-3.6", "tmux", 3, 6},
+        {"tmux 3.10", "tmux", 3, 10},
+        {"kitty(0.41.1)", "kitty", 0, 41},
+        {"kitty(0.26.5)", "kitty", 0, 26},
+        {"XTerm(398)", "", 0, 0}, // no row tells xterm's versions apart
+        {"tmux", "", 0, 0},
+        {"tmux 3", "", 0, 0},
+        {"tmux master", "", 0, 0},
+        {"tmux -3.5", "", 0, 0},
+        {"tmux 99999999999.1", "", 0, 0},
+        {"kitty(0.", "", 0, 0},
+        {"kitty(0.)", "", 0, 0},
+        {"tmuxterm 1.0", "", 0, 0},
+        {"", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const ReportedTerminal read = ReadReported(c.reported);
+        EXPECT_EQ(read.name, c.name) << c.reported;
+        EXPECT_EQ(read.major, c.major) << c.reported;
+        EXPECT_EQ(read.minor, c.minor) << c.reported;
+    }
+    EXPECT_TRUE(ReadReported("kitty(0.41.1)").AtLeast(0, 41));
+    EXPECT_TRUE(ReadReported("kitty(1.2.0)").AtLeast(0, 41));
+    EXPECT_FALSE(ReadReported("kitty(0.40.9)").AtLeast(0, 41));
 }
 
 // The environment as terminals set it: an empty variable is an unset one.
@@ -169,7 +220,7 @@ TEST(TerminalProfile, TheEnvironmentIsReadAsTerminalsSetIt) {
     }
     const TerminalIdentity id = IdentityFromEnvironment();
     EXPECT_EQ(id.term, "rxvt-unicode-256color");
-    EXPECT_TRUE(id.reported.empty());
+    EXPECT_TRUE(id.reported.name.empty());
     EXPECT_FALSE(id.windowsConsole);
     ::unsetenv("TERM");
     EXPECT_EQ(IdentityFromEnvironment().term, "");

@@ -88,14 +88,14 @@ TEST_P(TmuxProgram, SixelOnlyWhereTheClientShowsItAndThenBelowTheText) {
     if (!c.sixel) {
         return;
     }
-    // 80 × 19 cells below the text rows hold 247 pixels, of which tmux keeps 246: 41 × 19 cells.
+    // 80 × 19 cells below the text rows hold 234 pixels: 39 × 18 cells.
     ASSERT_FALSE(screen.images.empty());
     EXPECT_LE(screen.images.size(), 4u);
     for (const CellScreen::Image& image : screen.images) {
         EXPECT_EQ(image.row, 5);
         EXPECT_EQ(image.column, 0);
-        EXPECT_EQ(image.columns, 41);
-        EXPECT_EQ(image.rows, 19);
+        EXPECT_EQ(image.columns, 39);
+        EXPECT_EQ(image.rows, 18);
     }
     EXPECT_FALSE(screen.images.back().dropped);
     EXPECT_EQ(screen.textCovered, std::vector<CellScreen::Position>{});

@@ -36,6 +36,8 @@ class FakeVt final : public VtTerminal {
     }
     bool TakeResized() override { return std::exchange(resized, false); }
     bool TakeOutputLost() override { return false; }
+    std::optional<std::string> AskMultiplexerClient(const char*) override { return std::nullopt; }
+    std::vector<FontMapEntry> FontMap() const override { return fontMap; }
     void NoteCursorHidden(bool hidden) override { cursorHidden = hidden; }
     void NoteColoursSet(std::string_view colours) override { coloursSet = colours; }
     void NoteWindowTakenByUser() override {}
@@ -49,6 +51,7 @@ class FakeVt final : public VtTerminal {
     }
 
     TerminalCaps answer; // to every query
+    std::vector<FontMapEntry> fontMap;
     std::string written;
     WindowSize size{80, 24, 0, 0};
     bool resized = false;
@@ -168,7 +171,7 @@ TEST_F(VtConsoleTest, ASizeChangeThatIsNoneOnlyBringsThePictureUpToDate) {
 
 TEST_F(VtConsoleTest, ClsPaintsEveryCellBlackAndNotesTheTextColours) {
     vt.resizedAt = 0;
-    console.profile.colours = ColourDepth::Palette;
+    console.view.profile.colours = ColourDepth::Palette;
     console.Print("stale");
     console.Clear();
     const CellScreen screen = AfterResize();
@@ -216,7 +219,9 @@ TEST(VtConsoleOnTheLinuxConsole, DrawsHalfBlocksWhereTheFontHasThemAndFullBlocks
     for (const auto& c : cases) {
         FakeVt vt;
         vt.answer.answered = true;
-        vt.answer.halfBlocks = c.halfBlocks;
+        if (c.halfBlocks) {
+            vt.fontMap = {{0x2580, 223}, {0x2584, 220}, {0x2588, 219}};
+        }
         TerminalIdentity identity;
         identity.term = "linux";
         VtConsole console{vt, identity, [] { return textFile; }, true};

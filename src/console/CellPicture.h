@@ -7,13 +7,9 @@
 
 #include "Colours.h"
 #include "PictureFit.h"
+#include "PictureRules.h"
 #include "PixelSurface.h"
 #include "WindowSize.h"
-
-// What a picture drawn with text is made of: braille, or block characters where the fonts have no
-// braille (the Linux console). Half blocks (▀ ▄) hold two pixels a cell, one over the other;
-// the full block (█) alone one pixel in two cells side by side.
-enum class CellGlyphs { Braille, HalfBlocks, FullBlocks };
 
 // The surface drawn with text: Unicode braille cells of 2 × 4 dots in colour on a black area, for
 // terminals that show no pictures. A dot is lit when any pixel it covers is drawn; a

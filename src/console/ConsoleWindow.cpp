@@ -9,19 +9,14 @@
 
 #include "Colours.h"
 #include "DeviceContext.h"
-#include "Multiplexer.h"
 #include "OutputTap.h"
 #include "SignalHandlers.h"
 #include "Terminal.h"
 #include "TerminalProfile.h"
-#include "TmuxClient.h"
 #include "VtConsole.h"
 #include "WindowRequest.h"
 
 namespace {
-
-// tmux answers its clients' commands at once; a busy server may take a little longer.
-constexpr auto kTmuxTimeout = std::chrono::milliseconds(1000);
 
 // Looked up at each use: the tap replaces the stream.
 std::FILE* StandardOutput() {
@@ -94,26 +89,9 @@ HDC GetDC(HWND hWnd) {
     if (hWnd == nullptr) {
         return new DeviceContext;
     }
-    Terminal& terminal = *hWnd->terminal;
     // First of all: a terminal or multiplexer may take a query it does not know for a title.
     hWnd->PushTitle();
     hWnd->vt.Ask(std::string(kWindowQueries).append(kCapabilityQueries));
-    TerminalCaps& caps = hWnd->vt.caps;
-    if (hWnd->vt.profile.multiplexer == Multiplexer::Tmux) {
-        caps = ThroughMultiplexer(caps, [] { return AskTmux(kTmuxClientFormat, kTmuxTimeout); });
-    }
-    // Which blocks the console's font shows only the device can tell: over ssh from a console,
-    // say, it cannot, and the full block, in nearly every console font, is drawn.
-    if (hWnd->vt.profile.blockCells) {
-        caps.halfBlocks = FontShowsHalfBlocks(terminal.FontMap());
-    }
-    // The cell's size as it is now: a text area in pixels holds as many cells as the window has
-    // now, not after the window's size changed.
-    const CellSize cell = CellSizeOf(caps, terminal.Size());
-    if (cell.Known()) {
-        caps.cellWidth = cell.width;
-        caps.cellHeight = cell.height;
-    }
     return hWnd->vt.StartPicture();
 }
 
@@ -148,9 +126,9 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
     // XTWINOPS: move the window, then size its text area. In cells where their size is known:
     // some terminals (VTE) swap width and height of a size in pixels.
     Terminal& terminal = *hWnd->terminal;
-    const WindowFound found = FindWindow(hWnd->vt.caps, terminal.Size());
+    const WindowFound found = FindWindow(hWnd->vt.view.caps, terminal.Size());
     const WindowRequest plan =
-        PlanWindow(found, x, y, width, height, hWnd->vt.profile.windowInPixels);
+        PlanWindow(found, x, y, width, height, hWnd->vt.view.profile.windowInPixels);
     hWnd->vt.Send(plan.request);
     if (!plan.giveBack.empty()) {
         terminal.NoteWindowChanged(plan.request, plan.giveBack);

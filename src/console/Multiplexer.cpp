@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "CellPicture.h"
-
 namespace {
 
 // The number at the front of text, and the text after it; nullopt where there is none.
@@ -19,27 +17,6 @@ std::optional<int> LeadingNumber(std::string_view& text) {
 }
 
 } // namespace
-
-std::optional<int> TmuxVersion(std::string_view reported) {
-    constexpr std::string_view kName = "tmux ";
-    if (!reported.starts_with(kName)) {
-        return std::nullopt;
-    }
-    reported.remove_prefix(kName.size());
-    if (reported.starts_with("next-")) {
-        reported.remove_prefix(5);
-    }
-    const std::optional<int> major = LeadingNumber(reported);
-    if (!major || !reported.starts_with('.')) {
-        return std::nullopt;
-    }
-    reported.remove_prefix(1);
-    const std::optional<int> minor = LeadingNumber(reported);
-    if (!minor || *major > 999 || *minor > 99) {
-        return std::nullopt;
-    }
-    return *major * 100 + *minor;
-}
 
 bool ClientShowsSixel(std::string_view expanded) {
     while (!expanded.empty() && (expanded.back() == '\n' || expanded.back() == '\r')) {
@@ -73,26 +50,6 @@ TerminalCaps ThroughMultiplexer(TerminalCaps caps,
         caps.sixel = client && ClientShowsSixel(*client);
     }
     return caps;
-}
-
-PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps& caps) {
-    PictureRules rules;
-    rules.kittyUnderText = profile.kittyUnderText;
-    if (profile.blockCells) {
-        rules.cellGlyphs = caps.halfBlocks ? CellGlyphs::HalfBlocks : CellGlyphs::FullBlocks;
-    }
-    // Braille cells are text: tmux keeps them as any other.
-    if (profile.multiplexer != Multiplexer::Tmux || !caps.sixel) {
-        return rules;
-    }
-    rules.topRow = CellPicture::kTextRows;
-    rules.wholeFrames = true;
-    rules.frameInterval = std::chrono::milliseconds(500);
-    rules.drawingFrames = 3;
-    rules.groundFrame = false;
-    rules.resizeDropsPicture = true;
-    rules.tmuxSide = true;
-    return rules;
 }
 
 int SideTmuxPassesOn(int side, int cellHeight) {

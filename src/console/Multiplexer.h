@@ -1,15 +1,12 @@
 #ifndef KURVALINA_MULTIPLEXER_H
 #define KURVALINA_MULTIPLEXER_H
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "CellPicture.h"
 #include "TerminalCaps.h"
-#include "TerminalProfile.h"
 
 // tmux between the program and the terminal the user sees. It answers the queries itself: its
 // attributes list sixel where it was built with it (3.4 and later), whatever the terminal it runs
@@ -24,10 +21,6 @@
 inline constexpr const char* kTmuxClientFormat =
     "#{client_termfeatures} #{client_cell_width} #{client_cell_height}";
 
-// The version of a tmux that reports itself (XTVERSION "tmux 3.5a", "tmux next-3.6") as major * 100
-// + minor; nullopt for any other terminal.
-std::optional<int> TmuxVersion(std::string_view reported);
-
 // Whether tmux's client shows images, from kTmuxClientFormat expanded ("clipboard,sixel 6 13").
 bool ClientShowsSixel(std::string_view expanded);
 
@@ -36,29 +29,6 @@ bool ClientShowsSixel(std::string_view expanded);
 // could not be asked) tells. Called only for tmux.
 TerminalCaps ThroughMultiplexer(TerminalCaps caps,
                                 const std::function<std::optional<std::string>()>& askClient);
-
-// How pixel pictures go to the terminal.
-struct PictureRules {
-    int topRow = 0;                              // the picture's first row of cells
-    bool wholeFrames = false;                    // every frame the whole picture
-    std::chrono::milliseconds frameInterval{33}; // between frames while drawing
-    int drawingFrames = -1;                      // at most that many while drawing; -1 any
-    bool groundFrame = true;                     // the black ground sent when cleared
-    bool resizeDropsPicture = false; // any change of the window size takes the picture away
-    bool tmuxSide = false;           // the side as SideTmuxPassesOn gives it
-    bool kittyUnderText = false;     // the kitty picture under the text once the program is done
-    CellGlyphs cellGlyphs = CellGlyphs::Braille; // what a picture in text cells is drawn with
-};
-
-// Directly on a terminal: the picture at the top-left, text cells left out, changed cells about 30
-// times a second; text cells so everywhere, as tmux keeps text like any other: in braille, or in
-// blocks where the profile says the fonts have no braille (half blocks where the terminal says its
-// font has them, full ones otherwise). Sixel through tmux, which keeps whole images only while
-// nothing touches them: below the rows the run writes its text to, so none is written over it; the
-// whole picture each time, so the newest covers the ones before; a few while drawing and the last
-// one, well under tmux's 10; again after any resize, which drops it; and of a side tmux passes on
-// unchanged.
-PictureRules PictureRulesFor(const TerminalProfile& profile, const TerminalCaps& caps);
 
 // The largest side up to `side` that tmux 3.4 and 3.5a pass on pixel for pixel, in cells
 // `cellHeight` pixels high; 0 where none is. tmux encodes every image again for its client: the

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Colours.h"
-#include "Multiplexer.h"
+#include "PictureRules.h"
 #include "PictureFit.h"
 #include "PixelSurface.h"
 #include "TextCells.h"

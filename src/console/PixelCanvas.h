@@ -1,7 +1,7 @@
 #ifndef KURVALINA_PIXEL_CANVAS_H
 #define KURVALINA_PIXEL_CANVAS_H
 
-#include "Multiplexer.h"
+#include "PictureRules.h"
 #include "PictureCanvas.h"
 #include "TextCells.h"
 #include "WindowSize.h"

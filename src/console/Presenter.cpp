@@ -2,16 +2,7 @@
 
 #include <string>
 
-PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size) {
-    const bool placeable = CellSizeOf(caps, size).Known();
-    if (caps.kitty && placeable) {
-        return PictureForm::Kitty;
-    }
-    if (caps.sixel && placeable) {
-        return PictureForm::Sixel;
-    }
-    return PictureForm::Cells;
-}
+#include "Multiplexer.h"
 
 Presenter::Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
                      const TextCells& text, Output output, SizeSource size, TextSync sync,

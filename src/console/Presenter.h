@@ -8,20 +8,13 @@
 #include <string_view>
 
 #include "Colours.h"
-#include "Multiplexer.h"
 #include "PictureCanvas.h"
 #include "PictureFit.h"
+#include "PictureRules.h"
 #include "PixelSurface.h"
 #include "WindowSize.h"
 #include "TerminalCaps.h"
 #include "TextCells.h"
-
-// The picture form for a terminal, from what it answered: kitty graphics where it answered the
-// kitty query, sixel where its attributes list 4, text cells otherwise. Both pixel forms need a
-// known cell size to place and fit the picture; without one, text cells. A terminal that
-// answered nothing, or was never asked (the program runs in the background), gets text cells:
-// they need nothing but 24-bit colour and UTF-8, and the run's text goes there anyway.
-PictureForm ChoosePictureForm(const TerminalCaps& caps, const WindowSize& size);
 
 // Brings the surface to the terminal: the black ground when the screen is cleared, frames of
 // what changed while drawing (paced), the whole picture at the end, and the picture again when

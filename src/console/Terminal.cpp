@@ -9,6 +9,7 @@
 
 #include "DescriptorWait.h"
 #include "SignalHandlers.h"
+#include "TmuxClient.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ namespace {
 // a terminal we do not own the input of, a frozen emulator, a stalled link) must not keep a
 // signal from ending the program.
 constexpr int kRestoreWriteMs = 200;
+
+// tmux answers its clients' commands at once; a busy server may take a little longer.
+constexpr auto kTmuxTimeout = std::chrono::milliseconds(1000);
 
 // Ends whatever sequence the terminal was reading when the rest of it was dropped (CAN), and a
 // control string where CAN does not end one (ST), so what follows is read as commands.
@@ -230,6 +234,10 @@ WindowSize Terminal::Size() const {
         return {};
     }
     return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+}
+
+std::optional<std::string> Terminal::AskMultiplexerClient(const char* format) {
+    return AskTmux(format, kTmuxTimeout);
 }
 
 std::vector<FontMapEntry> Terminal::FontMap() const {

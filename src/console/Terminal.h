@@ -61,8 +61,10 @@ class Terminal final : public VtTerminal, private TerminalDevice {
     // One key from this terminal where it is standard input; otherwise a byte of standard input.
     void WaitForKey(const std::function<void()>& follow) override;
     WindowSize Size() const override;
+    // tmux, asked where it runs this process's pane (TMUX set).
+    std::optional<std::string> AskMultiplexerClient(const char* format) override;
     // The Unicode map of the font a Linux console shows; empty on any other terminal.
-    std::vector<FontMapEntry> FontMap() const;
+    std::vector<FontMapEntry> FontMap() const override;
 
     // What Restore() must undo, and Resume() do again after a stop.
     void NoteCursorHidden(bool hidden) override;

@@ -2,10 +2,11 @@
 
 #include <array>
 #include <charconv>
-#include <string_view>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
-#include "Multiplexer.h"
+#include "CellPicture.h"
 
 namespace {
 
@@ -27,26 +28,39 @@ bool Set(const char* name) {
 // A tmux that reports itself, whatever TERM it was given: users set TERM to their terminal's
 // name inside tmux too.
 bool IsTmux(const TerminalIdentity& id) {
-    return TmuxVersion(id.reported).has_value();
+    return id.reported.name == "tmux";
 }
 
-// kitty from 0.41 on, as it reports itself: "kitty(0.41.1)".
 bool IsKittyFrom041(const TerminalIdentity& id) {
-    std::string_view reported = id.reported;
-    constexpr std::string_view kName = "kitty(";
-    if (!reported.starts_with(kName)) {
-        return false;
-    }
-    reported.remove_prefix(kName.size());
-    int major = 0, minor = 0;
-    const char* end = reported.data() + reported.size();
-    const auto [dot, majorError] = std::from_chars(reported.data(), end, major);
-    if (majorError != std::errc() || dot == end || *dot != '.') {
-        return false;
-    }
-    const auto [rest, minorError] = std::from_chars(dot + 1, end, minor);
-    return minorError == std::errc() && rest != dot + 1 && (major > 0 || minor >= 41);
+    return id.reported.name == "kitty" && id.reported.AtLeast(0, 41);
 }
+
+// tmux keeps a sixel image with its pane and draws it again on every redraw, but drops it for
+// good when text is written over its cells, a row it touches is erased or edited, lines are
+// inserted or deleted above it, the screen is cleared or the pane's size changes, and keeps at
+// most 10 over all panes: the picture goes below the rows the run writes its text to, whole each
+// time, so the newest covers the ones before; a few while drawing and the last one, well under
+// tmux's 10; again after any resize; and of a side tmux passes on unchanged.
+constexpr PictureRules kSixelThroughTmux{.topRow = CellPicture::kTextRows,
+                                         .wholeFrames = true,
+                                         .frameInterval = std::chrono::milliseconds(500),
+                                         .drawingFrames = 3,
+                                         .groundFrame = false,
+                                         .resizeDropsPicture = true,
+                                         .tmuxSide = true};
+
+// What every terminal gets for one terminal's sake, harmless to the others, so no row:
+// - the window's size asked in cells: VTE swaps width and height of a size in pixels
+//   (ConsoleWindow.cpp; Konsole's row asks in pixels);
+// - rows cut where the window narrows at the end: VTE rewraps a row erased in a colour onto two
+//   (ClearPastColumn, WindowRepaint.h);
+// - the screen scrolled up before the erase of a repaint: xterm keeps the rows of an image below
+//   a window made shorter and brings them back when output scrolls (WindowRepaint.h);
+// - the colour reset apart from the colours: mlterm drops 24-bit colours after a reset in the same
+//   sequence (Colours.h);
+// - every sixel pixel painted, black too: terminals fill an image's ground each their own way
+//   (PixelCanvas, SixelEncoder);
+// - the title pushed before any query: tmux takes an unknown string for the pane's title.
 
 // Debian's terminfo is no guide here: it gives urxvt and terminology `bce`, which they do not
 // honour, and denies it to tmux and GNU screen. The rows are measured.
@@ -73,6 +87,7 @@ const std::array kQuirks = {
             p.multiplexer = Multiplexer::Tmux;
             p.eraseKeepsBackground = false;
             p.kittyGraphics = false;
+            p.sixelRules = kSixelThroughTmux;
         },
         "passes an erase in a colour on as a rectangle fill (DECFRA) to a terminal that reports "
         "one, and xterm as a VT340 reports it and ignores it; kitty graphics never pass it"},
@@ -116,7 +131,44 @@ const std::array kQuirks = {
         "build does without"},
 };
 
+
+// The forms of reported names the table tells apart, the longer prefix first.
+constexpr struct {
+    std::string_view prefix, name;
+} kReportedForms[] = {{"tmux next-", "tmux"}, {"tmux ", "tmux"}, {"kitty(", "kitty"}};
+
+// The number at the front of text, and the text after it; nullopt where there is none.
+std::optional<int> LeadingNumber(std::string_view& text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || value < 0 || end == text.data()) {
+        return std::nullopt;
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
 } // namespace
+
+ReportedTerminal ReadReported(std::string_view reported) {
+    for (const auto& form : kReportedForms) {
+        if (!reported.starts_with(form.prefix)) {
+            continue;
+        }
+        reported.remove_prefix(form.prefix.size());
+        const std::optional<int> major = LeadingNumber(reported);
+        if (!major || !reported.starts_with('.')) {
+            return {};
+        }
+        reported.remove_prefix(1);
+        const std::optional<int> minor = LeadingNumber(reported);
+        if (!minor) {
+            return {};
+        }
+        return {std::string(form.name), *major, *minor};
+    }
+    return {};
+}
 
 TerminalIdentity IdentityFromEnvironment() {
     TerminalIdentity id;

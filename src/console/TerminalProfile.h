@@ -2,8 +2,22 @@
 #define KURVALINA_TERMINAL_PROFILE_H
 
 #include <string>
+#include <string_view>
 
 #include "Colours.h"
+#include "PictureRules.h"
+
+// The name and version a terminal reports of itself (XTVERSION), read once: "tmux 3.5a" and
+// "tmux next-3.6" are tmux 3.5 and 3.6, "kitty(0.41.1)" kitty 0.41. Only the forms the profile
+// tells apart are read; any other leaves the name empty.
+struct ReportedTerminal {
+    std::string name; // "tmux", "kitty"
+    int major = 0, minor = 0;
+    bool AtLeast(int atLeastMajor, int atLeastMinor) const {
+        return major > atLeastMajor || (major == atLeastMajor && minor >= atLeastMinor);
+    }
+};
+ReportedTerminal ReadReported(std::string_view reported);
 
 // What tells one terminal from another: the environment it gives the program, and the name and
 // version it reports of itself (XTVERSION).
@@ -14,7 +28,7 @@ struct TerminalIdentity {
     bool konsole = false;        // KONSOLE_VERSION set
     std::string program;         // TERM_PROGRAM, as macOS terminals set it: "Apple_Terminal"
     bool windowsConsole = false; // a Windows console, whatever hosts it
-    std::string reported;        // XTVERSION's answer, e.g. "tmux 3.5a"; empty until asked
+    ReportedTerminal reported;   // XTVERSION's answer; no name until asked
 };
 
 // The terminal's identity as far as the environment tells it: the one place it is read.
@@ -43,6 +57,8 @@ struct TerminalProfile {
     bool kittyUnderText = false;
     // No font of the terminal has braille: a picture in text cells is drawn in block characters.
     bool blockCells = false;
+    // How a sixel picture goes to a terminal that shows it.
+    PictureRules sixelRules;
 };
 
 // The profile of the terminal with this identity: the defaults, with every matching row applied.

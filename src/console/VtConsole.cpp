@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "Multiplexer.h"
 #include "WindowRepaint.h"
 
 namespace {
@@ -13,7 +14,9 @@ constexpr auto kQueryTimeout = std::chrono::milliseconds(500);
 } // namespace
 
 VtConsole::VtConsole(VtTerminal& t, const TerminalIdentity& id, TextStream textOut, bool notesText)
-    : terminal(t), identity(id), profile(ProfileOf(id)), textOut_(textOut), notesText_(notesText) {
+    : terminal(t), textOut_(textOut), notesText_(notesText) {
+    view.identity = id;
+    view.profile = ProfileOf(id);
     const WindowSize size = terminal.Size();
     text.Resize(size.columns, size.rows);
     rowsDrawn_ = size.rows;
@@ -37,18 +40,18 @@ void VtConsole::Send(std::string_view bytes) {
 }
 
 void VtConsole::Ask(std::string_view queries) {
-    caps = terminal.Query(queries, kQueryTimeout);
-    identity.reported = caps.version;
-    profile = ProfileOf(identity);
-    caps.kitty = caps.kitty && profile.kittyGraphics;
+    const TerminalCaps answered = terminal.Query(queries, kQueryTimeout);
+    view = ViewOf(view.identity, answered, terminal.Size(),
+                  {[this] { return terminal.AskMultiplexerClient(kTmuxClientFormat); },
+                   [this] { return terminal.FontMap(); }});
 }
 
 DeviceContext* VtConsole::StartPicture() {
     auto* dc = new DeviceContext;
     dc->presenter = std::make_unique<Presenter>(
-        ChoosePictureForm(caps, terminal.Size()), caps, dc->surface, text,
-        [this](std::string_view bytes) { Send(bytes); }, [this] { return terminal.Size(); },
-        [this] { std::fflush(textOut_()); }, PictureRulesFor(profile, caps), profile.colours);
+        view.form, view.caps, dc->surface, text, [this](std::string_view bytes) { Send(bytes); },
+        [this] { return terminal.Size(); }, [this] { std::fflush(textOut_()); }, view.rules,
+        view.profile.colours);
     Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
     dc_ = dc;
@@ -100,10 +103,10 @@ void VtConsole::Repaint() {
                                ? ClearPastColumn(givenBack, painted_.rows)
                                : "");
     text.Resize(painted_.columns, painted_.rows);
-    Send(RepaintWindow(text, profile.colours, profile.eraseKeepsBackground,
+    Send(RepaintWindow(text, view.profile.colours, view.profile.eraseKeepsBackground,
                        rowsDrawn_ - painted_.rows));
     rowsDrawn_ = painted_.rows;
-    terminal.NoteColoursSet(TextColours(profile.colours));
+    terminal.NoteColoursSet(TextColours(view.profile.colours));
     if (Presenter* presenter = PictureShown()) {
         terminal.TakeOutputLost(); // all of it goes out again anyway
         presenter->Repainted();

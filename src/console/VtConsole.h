@@ -9,7 +9,7 @@
 #include "Colours.h"
 #include "DeviceContext.h"
 #include "Presenter.h"
-#include "TerminalProfile.h"
+#include "TerminalView.h"
 #include "TextCells.h"
 #include "VtTerminal.h"
 #include "WindowRequest.h"
@@ -39,8 +39,8 @@ class VtConsole {
     void Print(std::string_view bytes);
     // Text goes first, then the picture's bytes, in the order they were made.
     void Send(std::string_view bytes);
-    // One round of queries; what the terminal answered lands in `caps`, and what it reported of
-    // itself in `profile`.
+    // One round of queries, and what the terminal answered, its profile and its host make the
+    // view of it.
     void Ask(std::string_view queries);
 
     // A surface, black at first, until EndPicture, shown in the form the terminal's answers and
@@ -67,10 +67,8 @@ class VtConsole {
 
     VtTerminal& terminal;
     TextCells text;    // where the program's text stands on the terminal
-    TerminalCaps caps; // what the terminal answered
-    TerminalIdentity identity;
-    TerminalProfile profile; // what is known of the terminal with that identity
-    WindowClaim claim;       // whether the window's size is still the program's doing
+    TerminalView view; // what the program goes by for the terminal
+    WindowClaim claim; // whether the window's size is still the program's doing
 
   private:
     Presenter* PictureShown();

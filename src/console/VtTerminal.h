@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "ConsoleFont.h"
 #include "TerminalCaps.h"
 #include "WindowSize.h"
 
@@ -24,6 +28,10 @@ class VtTerminal {
     // Waits for the key that ends a pause. `follow` runs now and then while none comes, and soon
     // after the window's size changed.
     virtual void WaitForKey(const std::function<void()>& follow) = 0;
+    // What the host tells beyond the terminal's answers, nothing where it cannot: tmux's client
+    // with `format` expanded, and the characters of a Linux console's loaded font.
+    virtual std::optional<std::string> AskMultiplexerClient(const char* format) = 0;
+    virtual std::vector<FontMapEntry> FontMap() const = 0;
     // True once after the window's size changed.
     virtual bool TakeResized() = 0;
     // True once after what was sent may not all have arrived (stopped and continued meanwhile).

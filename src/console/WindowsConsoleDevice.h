@@ -30,6 +30,9 @@ class ConsoleDevice final : public VtTerminal, private TerminalDevice {
     bool TakeResized() override;
     // Nothing stops the program halfway through a write here.
     bool TakeOutputLost() override { return false; }
+    // No tmux between, and no font the program could read.
+    std::optional<std::string> AskMultiplexerClient(const char*) override { return std::nullopt; }
+    std::vector<FontMapEntry> FontMap() const override { return {}; }
 
     // Answers and keys come as VT, without line input or echo.
     void EnterInputMode();
