@@ -206,7 +206,7 @@ TEST_P(PictureForms, TheRightPictureReachesTheTerminalAndOneKeyEndsTheRun) {
         EXPECT_LT(deletion, out.find("\033_Ga=T", cls));
     } else if (c.form == Form::Sixel) {
         const SixelScreen screen = ReplaySixel(out, c.cellWidth, c.cellHeight, 700, 700);
-        ASSERT_FALSE(screen.decodeFailed);
+        ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
         EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});
         EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
                                    SixelScreen::kUntouched, side, c.cellWidth, c.cellHeight, text,

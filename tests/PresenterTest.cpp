@@ -109,7 +109,7 @@ TEST_F(PresenterTest, ClearedScreenGetsTheWholeFittedPictureBlackAboveTheLastRow
     presenter_->Cleared();
     // 80 columns of 6 pixels, 23 rows of 13 (the last row left free so nothing scrolls): 299.
     const SixelScreen screen = ReplaySixel(Sent(), kCellWidth, kCellHeight, 700, 700);
-    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
     ASSERT_EQ(screen.placements.size(), 1u);
     EXPECT_EQ(screen.headers.front(), "0;1;0");
     for (int y = 0; y < 700; y += 3) {
@@ -158,7 +158,7 @@ TEST_F(PresenterTest, NoSixelImageCoversAWrittenTextCellAndTheRestOfThePictureAr
         // Every pixel outside the text cells shows the picture.
         const std::vector<std::uint32_t> expected = Expected(side);
         const SixelScreen screen = ReplaySixel(out, kCellWidth, kCellHeight, 700, 700);
-        ASSERT_FALSE(screen.decodeFailed);
+        ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
         int wrong = 0;
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
@@ -234,7 +234,7 @@ TEST_F(PresenterTest, UnderTmuxTheLastImageIsTheWholePictureBelowTheTextAndTmuxK
         const std::size_t last = out.rfind("\033P");
         const SixelScreen screen = ReplaySixel(out.substr(out.rfind("\0337", last)), kCellWidth,
                                                kCellHeight, 700, 700 + 5 * kCellHeight);
-        ASSERT_FALSE(screen.decodeFailed);
+        ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
         const std::vector<std::uint32_t> expected = Expected(side);
         int wrong = 0;
         for (int y = 0; y < side; ++y) {
@@ -325,7 +325,7 @@ TEST_F(PresenterTest, UnderTmuxThePictureIsASideTmuxKeepsAndElsewhereAllTheRoom)
             }
             const SixelScreen screen =
                 ReplaySixel(out, c.size.width / c.size.columns, cellHeight, 700, 700 + top);
-            ASSERT_FALSE(screen.decodeFailed);
+            ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
             ASSERT_EQ(screen.placements.size(), 1u);
             EXPECT_EQ(screen.placements[0].width, side);
             EXPECT_EQ(screen.placements[0].height, side);
@@ -369,7 +369,7 @@ TEST_F(PresenterTest, AResizedWindowGetsTheWholePictureAgainAtItsNewSide) {
         presenter_->Refresh();
         const std::string frame = Sent();
         const SixelScreen screen = ReplaySixel(frame, kCellWidth, kCellHeight, 700, 700);
-        ASSERT_FALSE(screen.decodeFailed);
+        ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
         int wrong = 0;
         for (int y = 0; y < 700; ++y) {
             for (int x = 0; x < 700; ++x) {
@@ -406,7 +406,7 @@ TEST_F(PresenterTest, ALostPictureIsSentWholeAgain) {
         EXPECT_NE(again, "");
         if (form == PictureForm::Sixel) {
             const SixelScreen screen = ReplaySixel(again, kCellWidth, kCellHeight, 700, 700);
-            ASSERT_FALSE(screen.decodeFailed);
+            ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
             const std::vector<std::uint32_t> expected = Expected(299);
             int wrong = 0;
             for (int y = 0; y < 299; ++y) {
@@ -458,6 +458,7 @@ TEST_F(PresenterTest, WhileDrawingSixelFramesArePacedAndCarryTheChangedCellsOnly
     // (zero-based).
     EXPECT_EQ(frame.rfind("\0337\033[4;17H\033P0;1;0q\"1;1;12;26", 0), 0u) << frame;
     SixelScreen screen = ReplaySixel(frame, kCellWidth, kCellHeight, 700, 700);
+    ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
     EXPECT_EQ(screen.At(100, 50), 0xFFFFFFu);
     EXPECT_EQ(screen.At(103, 52), 0xFFFFFFu);
     EXPECT_EQ(screen.At(101, 50), 0u);

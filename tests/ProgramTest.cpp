@@ -90,7 +90,7 @@ TEST(Program, DrawsThePictureInASixelTerminalAndEndsOnOneKey) {
     EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});
 
     SixelScreen screen = ReplaySixel(out, 6, 13, 700, 700);
-    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
     ASSERT_GE(screen.headers.size(), 2u);
     for (std::size_t i = 0; i < screen.headers.size(); ++i) {
         EXPECT_EQ(screen.headers[i], "0;1;0") << "frame " << i << ": every pixel painted";
@@ -701,7 +701,7 @@ TEST_P(ProgramScreen, ShowsThePictureFittedToTheWindowAndLeavesTheTextCellsToThe
                   0);
     } else {
         const SixelScreen screen = ReplaySixel(run.screen, 6, 13, 700, 700);
-        ASSERT_FALSE(screen.decodeFailed);
+        ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
         EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
                                    SixelScreen::kUntouched, c.side, 6, 13, text, cursor,
                                    InTextCells::Anything),
@@ -817,6 +817,7 @@ TEST(Program, AWindowResizedAtThePromptGetsThePictureAgainAtItsNewSize) {
     ASSERT_NE(run.resizedAt, std::string::npos);
 
     const SixelScreen before = ReplaySixel(run.screen.substr(0, run.resizedAt), 6, 13, 700, 700);
+    ASSERT_FALSE(before.decodeFailed) << before.decodeError;
     EXPECT_EQ(before.At(299, 0), SixelScreen::kUntouched) << "the small window's picture first";
     ASSERT_NE(run.typedAt, std::string::npos);
     ASSERT_GE(run.typedAt, run.resizedAt);
@@ -827,7 +828,7 @@ TEST(Program, AWindowResizedAtThePromptGetsThePictureAgainAtItsNewSize) {
     const CellScreen text = ReplayCells(run.screen, 122, 57, 6, 13);
     EXPECT_EQ(text.textCovered, std::vector<CellScreen::Position>{});
     const SixelScreen screen = ReplaySixel(run.screen, 6, 13, 700, 700);
-    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
     // The whole picture at 700 × 700 over the small one.
     EXPECT_EQ(CountWrongPixels([&](int x, int y) { return screen.At(x, y); },
                                SixelScreen::kUntouched, 700, 6, 13, text,
@@ -917,7 +918,7 @@ TEST_P(ProgramShrunk, IsPaintedWholeAgain) {
     // The picture fitted to the new size (61 × 27 cells of 6 × 13 pixels hold 351 × 351) over
     // the black cells, which cover what the terminal kept of the old one.
     const SixelScreen pixels = ReplaySixel(repainted, 6, 13, 700, 700);
-    ASSERT_FALSE(pixels.decodeFailed);
+    ASSERT_FALSE(pixels.decodeFailed) << pixels.decodeError;
     EXPECT_EQ(CountWrongPixels([&](int x, int y) { return pixels.At(x, y); },
                                SixelScreen::kUntouched, 351, 6, 13, screen, screen.cursor,
                                InTextCells::Anything),

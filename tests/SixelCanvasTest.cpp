@@ -64,7 +64,7 @@ TEST_F(SixelCanvasTest, ChangedPixelsGoInTheCellsThatShowThemAndNoOthers) {
         Frame(canvas, kRoom, surface_.Bounds(), true);
         const std::string out = Frame(canvas, kRoom, c.dirty, false);
         const SixelScreen screen = ReplaySixel(out, kCellWidth, kCellHeight, 700, 700);
-        ASSERT_FALSE(screen.decodeFailed);
+        ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
         int wrong = 0;
         for (int y = 0; y < 320; ++y) {
             for (int x = 0; x < 320; ++x) {
@@ -91,7 +91,7 @@ TEST_F(SixelCanvasTest, TheTextsCellsAreLeftOutWhereThePictureLiesOnTheScreen) {
     SixelCanvas canvas(text_, rules);
     const std::string out = Frame(canvas, room, surface_.Bounds(), true);
     const SixelScreen screen = ReplaySixel(out, kCellWidth, kCellHeight, 700, 700 + top);
-    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
     const PixelSurface picture = FittedTo(234);
     int wrong = 0;
     for (int y = 0; y < top; ++y) {

@@ -74,7 +74,7 @@ TEST(SixelEncoder, EveryPixelOfTheAreaIsPaintedItsColourOrBlack) {
         // Room around the area: anything painted beyond it shows.
         const int margin = 8;
         SixelScreen screen = ReplaySixel(out, 1, 1, area.Width() + margin, area.Height() + margin);
-        ASSERT_FALSE(screen.decodeFailed);
+        ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
         int wrong = 0;
         for (int y = 0; y < area.Height() + margin; ++y) {
             for (int x = 0; x < area.Width() + margin; ++x) {
@@ -108,7 +108,7 @@ TEST(SixelEncoder, EncodesSurfacesOfAnySize) {
     std::string out;
     SixelEncoder().Encode(surface, {0, 0, 100, 100}, out); // clipped to the surface
     SixelScreen screen = ReplaySixel(out, 1, 1, 10, 16);
-    ASSERT_FALSE(screen.decodeFailed);
+    ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
     EXPECT_EQ(screen.At(6, 12), 0xFFFFFFu);
     EXPECT_EQ(screen.At(0, 0), 0u);
     EXPECT_EQ(screen.At(7, 0), SixelScreen::kUntouched);

@@ -1,9 +1,12 @@
 #include "SixelScreen.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "PictureCursor.h"
@@ -17,17 +20,31 @@ constexpr std::string_view kGround = "#0;2;0;0;0";
 constexpr std::string_view kMarkedGround = "#0;2;0;100;0";
 constexpr std::uint32_t kMarked = 0x00FF00; // a colour the run never draws
 
-RgbImage Decode(std::string sixel) {
+// Decodes one image with sixel2png; where it cannot, says why in `why`.
+RgbImage Decode(std::string sixel, std::string& why) {
     char dir[] = "/tmp/sixelscreenXXXXXX";
     if (::mkdtemp(dir) == nullptr) {
+        why = std::string("no folder for sixel2png's files: ") + std::strerror(errno);
         return {};
     }
     const std::string in = std::string(dir) + "/in.six", out = std::string(dir) + "/out.png";
     std::ofstream(in, std::ios::binary) << sixel;
     const std::string command = "sixel2png -i " + in + " -o " + out + " 2>/dev/null";
     RgbImage image;
-    if (std::system(command.c_str()) == 0) {
+    const int status = std::system(command.c_str());
+    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        // The shell's status for a command it cannot find.
+        why =
+            "sixel2png (Debian package libsixel-bin) is not installed, and the tests decode sixel "
+            "with it: tools/install-packages installs it";
+    } else if (status != 0) {
+        why = "sixel2png failed on a sixel image of " + std::to_string(sixel.size()) +
+              " bytes (wait status " + std::to_string(status) + ")";
+    } else {
         image = ReadPngFile(out);
+        if (image.width == 0) {
+            why = "sixel2png wrote no PNG that libpng reads";
+        }
     }
     ::unlink(in.c_str());
     ::unlink(out.c_str());
@@ -71,8 +88,12 @@ SixelScreen ReplaySixel(const std::string& output, int cellWidth, int cellHeight
         if (std::size_t g = sixel.find(kGround); g != std::string::npos) {
             sixel.replace(g, kGround.size(), kMarkedGround);
         }
-        RgbImage image = Decode(sixel);
+        std::string why;
+        RgbImage image = Decode(sixel, why);
         if (image.width == 0) {
+            if (!screen.decodeFailed) {
+                screen.decodeError = why;
+            }
             screen.decodeFailed = true;
             continue;
         }

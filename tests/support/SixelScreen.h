@@ -24,6 +24,7 @@ struct SixelScreen {
     std::vector<std::size_t> sizes;    // each image's length in bytes
     std::vector<Placement> placements;
     bool decodeFailed = false;
+    std::string decodeError; // why the first image that failed could not be decoded
 
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };

@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     const int side = std::min({700, columns * kCellWidth, (rows - 1) * kCellHeight});
     const SixelScreen pixels = ReplaySixel(repainted, kCellWidth, kCellHeight, 700, 700);
     if (pixels.decodeFailed || pixels.placements.empty()) {
-        Fail("the picture after the erase cannot be decoded");
+        Fail("the picture after the erase cannot be decoded" +
+             (pixels.decodeError.empty() ? "" : ": " + pixels.decodeError));
         return 1;
     }
     const std::vector<std::uint32_t> expected = RunPictureAt(side);
