@@ -28,6 +28,23 @@ std::string_view TitleWithin(std::string_view title, std::size_t room) {
 
 } // namespace
 
+void TerminalChanges::NoteColoursSet(std::string_view sequence) {
+    coloursSet = true;
+    colours = sequence;
+}
+
+void TerminalChanges::NoteWindowChanged(std::string_view request, std::string_view giveBack) {
+    if (!windowChanged) {
+        windowGiveBack = giveBack;
+    }
+    windowChanged = true;
+    windowRequest = request;
+}
+
+void TerminalChanges::NoteRestored() {
+    cursorHidden = titlePushed = coloursSet = windowChanged = false;
+}
+
 std::string RestoreText(const TerminalChanges& changes, std::size_t room) {
     std::string text;
     if (changes.cursorHidden || changes.coloursSet) {

@@ -237,42 +237,37 @@ std::vector<FontMapEntry> Terminal::FontMap() const {
 }
 
 void Terminal::NoteCursorHidden(bool hidden) {
-    changes_.cursorHidden = hidden;
+    changes_.NoteCursorHidden(hidden);
     UpdateRestoreText();
 }
 
 void Terminal::NoteTitlePushed() {
-    changes_.titlePushed = true;
+    changes_.NoteTitlePushed();
     UpdateRestoreText();
 }
 
 void Terminal::NoteTitle(std::string_view title) {
-    changes_.title = title;
+    changes_.NoteTitle(title);
     UpdateRestoreText();
 }
 
 void Terminal::NoteColoursSet(std::string_view colours) {
-    changes_.coloursSet = true;
-    changes_.colours = colours;
+    changes_.NoteColoursSet(colours);
     UpdateRestoreText();
 }
 
 void Terminal::NoteWindowChanged(std::string_view request, std::string_view giveBack) {
-    if (!changes_.windowChanged) {
-        changes_.windowGiveBack = giveBack;
-    }
-    changes_.windowChanged = true;
-    changes_.windowRequest = request;
+    changes_.NoteWindowChanged(request, giveBack);
     UpdateRestoreText();
 }
 
 void Terminal::NoteWindowCut(std::string_view cut) {
-    changes_.windowCut = cut;
+    changes_.NoteWindowCut(cut);
     UpdateRestoreText();
 }
 
 void Terminal::NoteWindowTakenByUser() {
-    changes_.windowChanged = false;
+    changes_.NoteWindowTakenByUser();
     UpdateRestoreText();
 }
 
@@ -342,10 +337,7 @@ void Terminal::Restore() {
     }
     restoreText_.Clear();
     resumeText_.Clear();
-    changes_.cursorHidden = false;
-    changes_.titlePushed = false;
-    changes_.coloursSet = false;
-    changes_.windowChanged = false;
+    changes_.NoteRestored();
     // A terminal no longer our controlling one has no foreground for us to wait for.
     if (modeChanged_ && (InForeground() || !Controlling())) {
         if (input_.AnswerOutstanding()) {
