@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "DescriptorWait.h"
+#include "EscapeSequences.h"
 #include "SignalHandlers.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr int kRestoreWriteMs = 200;
 
 // Ends whatever sequence the terminal was reading when the rest of it was dropped (CAN), and a
 // control string where CAN does not end one (ST), so what follows is read as commands.
-constexpr char kCancelSequence[] = "\030\033\\";
+constexpr std::string_view kCancelSequence = kJoined<kCancel, kStringEnd>;
 
 // Writes what the terminal takes within timeoutMs, retrying short writes; a terminal that went
 // away is not an error here. False when not everything was written.
@@ -332,7 +333,7 @@ void Terminal::Restore() {
         // The terminal takes no output (a frozen emulator, a stalled link): what it has not read
         // yet is dropped to make room, so it shows the restored state once it reads again.
         ::tcflush(fd_, TCOFLUSH);
-        WriteWithin(fd_, kCancelSequence, sizeof kCancelSequence - 1, 0);
+        WriteWithin(fd_, kCancelSequence.data(), kCancelSequence.size(), 0);
         WriteWithin(fd_, restore.data(), restore.size(), 0);
     }
     restoreText_.Clear();

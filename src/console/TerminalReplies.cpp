@@ -12,8 +12,6 @@ constexpr unsigned char kSub = 0x1a;
 constexpr std::size_t kMaxSequence = 512;
 // A real answer without its ESC is far shorter; past this it is typing.
 constexpr std::size_t kMaxBareAnswer = 64;
-// The id our kitty graphics query uses; its answer names it.
-constexpr std::string_view kKittyQueryId = "i=31";
 
 // Numeric parameters of a CSI body such as "6;20;9". Empty or oversized fields become -1.
 std::vector<int> Parameters(std::string_view body) {
@@ -304,7 +302,7 @@ void ReplyReader::FinishString(TerminalCaps& caps) {
         caps.version = body.substr(2);
         return;
     }
-    // kitty answers its graphics query as ESC _ G i=31;OK ESC \ .
+    // kitty answers its graphics query as ESC _ G, the keys naming the query, ;OK and ST.
     if (!body.starts_with("G")) {
         return;
     }

@@ -5,16 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "EscapeSequences.h"
 #include "TerminalCaps.h"
-
-// Asked in one write: the kitty graphics query, the cell size and the text area in pixels, the
-// terminal's name and version, and the primary device attributes last. Every terminal answers the
-// last one, so its answer ends the wait.
-inline constexpr std::string_view kCapabilityQueries =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[14t\033[>q\033[c";
-// Where the window can be asked for a size, asked in the same write before those: the text area
-// in cells, the window's place, and the screen in pixels and in cells.
-inline constexpr std::string_view kWindowQueries = "\033[18t\033[13t\033[15t\033[19t";
 
 // Splits the bytes read from a terminal into its replies and the user's keys. Pure: no I/O, and
 // input may arrive in pieces of any size, so replies split across reads, mixed with keys, late,

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "EscapeSequences.h"
 #include "WindowRepaint.h"
 
 namespace {
@@ -49,7 +50,7 @@ DeviceContext* VtConsole::StartPicture() {
         ChoosePictureForm(caps, terminal.Size()), caps, dc->surface, text,
         [this](std::string_view bytes) { Send(bytes); }, [this] { return terminal.Size(); },
         [this] { std::fflush(textOut_()); }, PictureRulesFor(profile, caps), profile.colours);
-    Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
+    Send(kCursorHidden); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
     dc_ = dc;
     return dc;
@@ -57,7 +58,7 @@ DeviceContext* VtConsole::StartPicture() {
 
 void VtConsole::EndPicture(DeviceContext* dc) {
     dc->presenter->Finish();
-    Send("\033[?25h");
+    Send(kCursorShown);
     terminal.NoteCursorHidden(false);
     // From here the cursor waits after the text: a picture shown again leaves its cell free.
     text.ShowCursor(true);
