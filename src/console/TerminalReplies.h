@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EscapeSequences.h"
+#include "EscapeTokenizer.h"
 #include "TerminalCaps.h"
 
 // Splits the bytes read from a terminal into its replies and the user's keys. Pure: no I/O, and
@@ -18,7 +19,7 @@ class ReplyReader {
     // Nothing more came for a while: an unfinished escape sequence was a key (a lone Esc, Alt+[),
     // unless it went on past its introducer: then it was a reply cut short, and is dropped.
     void Flush(std::vector<std::string>& keys);
-    bool Pending() const { return state_ != State::Ground; }
+    bool Pending() const { return state_ != State::Tokens || tokens_.Pending(); }
 
     // Queries went out: until the primary device attributes come back, an answer that lost its
     // ESC on the way (a console without VT input hands it over so) still counts as an answer.
@@ -27,10 +28,12 @@ class ReplyReader {
     bool AnswerExpected() const { return answerExpected_; }
 
   private:
-    enum class State { Ground, Utf8, Esc, Csi, Ss3, String, StringEsc, BareCsi };
+    // Between sequences, the reader's own: a UTF-8 character's bytes, an answer without its ESC.
+    enum class State { Tokens, Utf8, BareCsi };
     void Step(unsigned char byte, TerminalCaps& caps, std::vector<std::string>& keys);
+    void StepText(unsigned char byte, std::vector<std::string>& keys);
+    void StepSequence(unsigned char byte, TerminalCaps& caps, std::vector<std::string>& keys);
     void Start(State state, unsigned char byte);
-    void Append(unsigned char byte);
     void FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys);
     void FinishString(TerminalCaps& caps);
     void FinishBareCsi(TerminalCaps& caps, std::vector<std::string>& keys);
@@ -39,10 +42,10 @@ class ReplyReader {
     // Applies a CSI answer's body (after CSI, final byte included); false when it is none.
     bool ApplyAnswer(std::string_view body, TerminalCaps& caps);
 
-    State state_ = State::Ground;
-    std::string seq_;       // the sequence read so far, capped in length
-    bool overflow_ = false; // the sequence grew past the cap: it is dropped when it ends
-    int utf8Missing_ = 0;   // continuation bytes still expected
+    EscapeTokenizer tokens_;
+    State state_ = State::Tokens;
+    std::string own_;     // the bytes of the character or ESC-less answer so far
+    int utf8Missing_ = 0; // continuation bytes still expected
     bool answerExpected_ = false;
 };
 
