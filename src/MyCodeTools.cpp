@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -15,26 +13,12 @@ namespace {
 
 constexpr std::size_t kEssqSize = 100;
 
-// The decimal text of value, as "%d" writes it, NUL-terminated. to_chars: snprintf took most of
-// the time of the run's 1,400 cursor moves.
-void FormatDecimal(char (&text)[kEssqSize], int value) {
-    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
-}
-
-// The cursor move of gotoxy, shared with CheckPrint so that both send the same bytes.
+// The cursor move of gotoxy, shared with CheckPrint so that both send the same bytes: the row's
+// position, then the column's. An int has at most 11 characters, so the move is at most 28 long.
 void FormatCursorMove(char (&essq)[kEssqSize], int x, int y) {
-    char xstr[kEssqSize];
-    char ystr[kEssqSize];
-    FormatDecimal(xstr, x);
-    FormatDecimal(ystr, y);
-    // CSI row d (line position absolute), then CSI column G (character absolute).
-    // An int has at most 11 characters, so the sequence is at most 28 long.
-    char* end = essq;
-    for (const char* part :
-         {"\033[", static_cast<const char*>(ystr), "d\033[", static_cast<const char*>(xstr), "G"}) {
-        end = std::copy(part, part + std::strlen(part), end);
-    }
-    *end = '\0';
+    std::string move;
+    AppendRowThenColumn(move, y, x);
+    *std::copy(move.begin(), move.end(), essq) = '\0';
 }
 
 int64_t CalendarSeconds() {

@@ -57,7 +57,7 @@ TEST_F(KittyCanvasTest, AfterAClearTheOldImagesGoBeforeTheNewOneIsPlaced) {
     surface_.Set(699, 699, 0xFFFFFF);
     canvas_.Cleared();
     const std::string first = Frame(surface_.Bounds(), true);
-    EXPECT_EQ(first.rfind(KittyEncoder::kDeleteAll, 0), 0u) << first.substr(0, 40);
+    EXPECT_EQ(first.rfind("\033_Ga=d,d=A,q=2\033\\", 0), 0u) << first.substr(0, 40);
     const KittyScreen screen = ReplayKitty(first, kCellWidth, kCellHeight, 700, 700);
     ASSERT_FALSE(screen.decodeFailed);
     EXPECT_EQ(screen.deletions, 1);

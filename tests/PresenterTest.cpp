@@ -492,7 +492,7 @@ TEST_F(PresenterTest, KittyFramesAfterClearedDeleteTheOldImagesAndLetTheBlackCel
     Start(PictureForm::Kitty);
     presenter_->Cleared();
     // Nothing drawn yet: the old images go, and no image is needed for the black cells to show.
-    EXPECT_EQ(Sent(), KittyEncoder::kDeleteAll);
+    EXPECT_EQ(Sent(), "\033_Ga=d,d=A,q=2\033\\");
 
     DrawCross();
     presenter_->Finish();

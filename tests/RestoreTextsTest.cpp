@@ -117,4 +117,60 @@ TEST(TextsWithin, AnyRoomKeepsWholeSequencesAndCharacters) {
     }
 }
 
+// What the program noted, in order, and what giving the terminal back then sends: the same notes
+// whether a POSIX terminal or a Windows console took them.
+struct NotesCase {
+    const char* name;
+    void (*notes)(TerminalChanges&);
+    std::string restore;
+};
+
+void PrintTo(const NotesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Notes : public testing::TestWithParam<NotesCase> {};
+
+TEST_P(Notes, AreWhatGivingTheTerminalBackUndoes) {
+    TerminalChanges changes;
+    GetParam().notes(changes);
+    EXPECT_EQ(Visible(RestoreText(changes, 512)), Visible(GetParam().restore));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, Notes,
+    testing::Values(NotesCase{"CursorHiddenThenShown",
+                              [](TerminalChanges& c) {
+                                  c.NoteCursorHidden(true);
+                                  c.NoteCursorHidden(false);
+                              },
+                              ""},
+                    NotesCase{"ColoursSet",
+                              [](TerminalChanges& c) { c.NoteColoursSet("\033[0m\033[37;40m"); },
+                              "\033\\\033[0m\033[?7h"},
+                    NotesCase{"TheFirstSizeFoundIsGivenBack",
+                              [](TerminalChanges& c) {
+                                  c.NoteWindowChanged("\033[8;50;200t", "\033[8;24;80t");
+                                  c.NoteWindowChanged("\033[8;40;100t", "\033[8;50;200t");
+                              },
+                              "\033[8;24;80t"},
+                    NotesCase{"WindowTakenByUserIsNotAskedBack",
+                              [](TerminalChanges& c) {
+                                  c.NoteWindowChanged("\033[8;50;200t", "\033[8;24;80t");
+                                  c.NoteWindowCut("\033[K");
+                                  c.NoteWindowTakenByUser();
+                              },
+                              ""},
+                    NotesCase{"NothingLeftOnceRestored",
+                              [](TerminalChanges& c) {
+                                  c.NoteCursorHidden(true);
+                                  c.NoteTitlePushed();
+                                  c.NoteTitle("Kurvalina");
+                                  c.NoteColoursSet("\033[0m");
+                                  c.NoteWindowChanged("\033[8;50;200t", "\033[8;24;80t");
+                                  c.NoteRestored();
+                              },
+                              ""}),
+    [](const testing::TestParamInfo<NotesCase>& info) { return info.param.name; });
+
 } // namespace

@@ -1,10 +1,11 @@
 #include "CellFrame.h"
 
-#include "CursorTo.h"
+#include "EscapeSequences.h"
 
 std::string& CellFrame::At(int row, int column, bool coloured, std::uint32_t colour) {
     if (!started_) {
-        out_ += "\0337\033[0m";
+        out_ += kCursorSaved;
+        out_ += kColoursReset;
         out_ += BlackBackground(depth_);
         started_ = true;
     }
@@ -23,6 +24,6 @@ std::string& CellFrame::At(int row, int column, bool coloured, std::uint32_t col
 void CellFrame::End() {
     if (started_) {
         out_ += TextColours(depth_); // back to the text's colours, whatever the restore brings back
-        out_ += "\0338";
+        out_ += kCursorRestored;
     }
 }

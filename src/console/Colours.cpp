@@ -1,7 +1,6 @@
 #include "Colours.h"
 
 #include <array>
-#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -25,12 +24,6 @@ int NearestLevel(int value) {
 
 int Distance(int r, int g, int b, int r2, int g2, int b2) {
     return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
-}
-
-void AppendNumber(std::string& out, unsigned value) {
-    char text[12];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    out.append(text, end);
 }
 
 } // namespace
@@ -80,37 +73,31 @@ int ConsoleColourIndex(std::uint32_t bgr) {
 
 void AppendForeground(std::string& out, std::uint32_t bgr, ColourDepth depth) {
     if (depth == ColourDepth::Palette) {
-        out += "\033[38;5;";
-        AppendNumber(out, PaletteIndex(bgr));
-        out += 'm';
+        AppendSgr(out, 38, 5, PaletteIndex(bgr));
         return;
     }
     if (depth == ColourDepth::Console) {
         // The console takes 90–97 as bold and 30–37, and bold as bright: a dark colour ends the
         // bold a bright one before it left on.
         const int index = ConsoleColourIndex(bgr);
-        out += index < 8 ? "\033[22;3" : "\033[9";
-        AppendNumber(out, static_cast<unsigned>(index % 8));
-        out += 'm';
+        if (index < 8) {
+            AppendSgr(out, 22, 30 + index);
+        } else {
+            AppendSgr(out, 90 + index % 8);
+        }
         return;
     }
-    out += "\033[38;2;";
-    AppendNumber(out, bgr & 0xff);
-    out += ';';
-    AppendNumber(out, (bgr >> 8) & 0xff);
-    out += ';';
-    AppendNumber(out, (bgr >> 16) & 0xff);
-    out += 'm';
+    AppendSgr(out, 38, 2, bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
 }
 
 std::string_view BlackBackground(ColourDepth depth) {
     switch (depth) {
     case ColourDepth::Palette:
-        return "\033[48;5;16m";
+        return kPaletteBlackBackground;
     case ColourDepth::Console:
-        return "\033[40m";
+        return kConsoleBlackBackground;
     case ColourDepth::Direct:
         break;
     }
-    return "\033[48;2;0;0;0m";
+    return kBlackBackground;
 }

@@ -5,19 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "EscapeSequences.h"
+
 // How colours are written to the terminal: 24-bit, or as the nearest colour of the 256-colour
 // palette's cube and grey ramp where 24-bit colours do not get through (GNU screen drops them).
 // The cube holds the program's colours exactly: black, yellow, magenta and white. The Linux
 // console has 16 colours (Console): the nearest of them, by the console's own numbers.
 enum class ColourDepth { Direct, Palette, Console };
 
-// How the program's text looks while it owns the console, as a console window shows it: light
-// grey on black, in colours no theme remaps. The reset goes apart: mlterm ignores 24-bit colours
-// that follow it in the same sequence.
-inline constexpr std::string_view kTextColours = "\033[0m\033[38;2;192;192;192;48;2;0;0;0m";
-inline constexpr std::string_view kPaletteTextColours = "\033[0m\033[38;5;250;48;5;16m";
-// The console's light grey on black: its 24-bit nearest to the text's grey is white.
-inline constexpr std::string_view kConsoleTextColours = "\033[0m\033[37;40m";
+// How the program's text looks while it owns the console (kTextColours and its kin).
 std::string_view TextColours(ColourDepth depth);
 
 // The palette colour nearest to 0x00BBGGRR, from the cube (16–231) and the grey ramp (232–255).

@@ -9,6 +9,7 @@
 
 #include "Colours.h"
 #include "DeviceContext.h"
+#include "EscapeSequences.h"
 #include "OutputTap.h"
 #include "SignalHandlers.h"
 #include "Terminal.h"
@@ -35,7 +36,7 @@ struct ConsoleWindow {
 
     void PushTitle() {
         if (!terminal->TitlePushed()) {
-            vt.Send("\033[22;0t"); // keep the user's title on the terminal's stack
+            vt.Send(kTitlePushed); // keep the user's title on the terminal's stack
             terminal->NoteTitlePushed();
         }
     }
@@ -143,15 +144,15 @@ BOOL SetConsoleTitleA(const char* title) {
         return FALSE;
     }
     hWnd->PushTitle();
-    std::string text = "\033]2;";
+    std::string text(kTitleStart);
     for (const char* c = title; *c != '\0'; ++c) {
         // A control character would end the title early and run the rest as a command.
         if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) {
             text += *c;
         }
     }
-    hWnd->terminal->NoteTitle(text.substr(4));
-    text += "\033\\";
+    hWnd->terminal->NoteTitle(text.substr(kTitleStart.size()));
+    text += kStringEnd;
     hWnd->vt.Send(text);
     return TRUE;
 }

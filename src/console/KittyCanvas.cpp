@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "CursorTo.h"
+#include "EscapeSequences.h"
 
 void KittyCanvas::Frame(const CanvasFrame& frame, std::string& out) {
     if (deleteImages_) {
-        out += KittyEncoder::kDeleteAll;
+        out += kKittyDeleteAll;
         deleteImages_ = false;
     }
     // Undrawn pixels are clear: with nothing drawn there is nothing to show.
@@ -17,11 +17,12 @@ void KittyCanvas::Frame(const CanvasFrame& frame, std::string& out) {
     const PixelSurface& picture = frame.Picture();
     const CellSize cell = frame.room.cell;
     const std::vector<PixelRect> holes = text_.Rects(cell.width, cell.height, picture.Area());
-    std::string image = "\0337\033[H";
+    std::string image(kCursorSaved);
+    image += kCursorHome;
     kitty_.Encode(picture, picture.Area(), image, holes);
     if (!kitty_.Payload().empty()) {
         out += image;
-        out += "\0338";
+        out += kCursorRestored;
     }
     shownText_ = text_.Version();
     Shown(frame.room);
@@ -57,7 +58,8 @@ void KittyCanvas::PutUnderText(const CanvasFrame& frame, std::string& out) {
     }
     // The text's cells keep their black, and the picture is black there too: nothing of it
     // crosses the text. The cursor's cell is not among them: it waits for what comes next.
-    std::string image = "\0337\033[0m";
+    std::string image(kCursorSaved);
+    image += kColoursReset;
     std::vector<PixelRect> holes;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns;) {
@@ -71,15 +73,15 @@ void KittyCanvas::PutUnderText(const CanvasFrame& frame, std::string& out) {
                                       (row + 1) * cell.height});
             } else {
                 AppendCursorTo(image, row, column);
-                image += "\033[" + std::to_string(end - column) + "X";
+                AppendEraseCells(image, end - column);
             }
             column = end;
         }
     }
-    image += "\033[H";
+    image += kCursorHome;
     kitty_.Encode(whole_, whole_.Area(), image, holes, KittyLayer::UnderText);
     if (!kitty_.Payload().empty()) {
         out += image;
-        out += "\0338";
+        out += kCursorRestored;
     }
 }

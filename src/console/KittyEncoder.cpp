@@ -6,6 +6,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "EscapeSequences.h"
+
 namespace {
 
 // Run-length matching only: it keeps the long black runs of a sparse picture as small as the
@@ -54,10 +56,6 @@ bool WriteIndexedPng(const std::vector<png_color>& palette, const std::vector<pn
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
-}
-
-void AppendNumber(std::string& out, int value) {
-    out += std::to_string(value);
 }
 
 } // namespace
@@ -143,17 +141,19 @@ void KittyEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
     std::string data;
     AppendBase64(payload_, data);
 
-    out += "\033_Ga=T,f=100,i=";
+    out += kKittyCommand;
+    out += "a=T,f=100,i=";
     AppendNumber(out, kImageId);
     out += ",p=";
     AppendNumber(out, kPlacementId);
     out += layer == KittyLayer::OverText ? ",q=2,C=1" : ",q=2,C=1,z=-1";
     for (std::size_t at = 0; at < data.size(); at += kChunkSize) {
         if (at > 0) {
-            out += "\033_Gq=2";
+            out += kKittyCommand;
+            out += "q=2";
         }
         out += at + kChunkSize < data.size() ? ",m=1;" : ",m=0;";
         out.append(data, at, kChunkSize);
-        out += "\033\\";
+        out += kStringEnd;
     }
 }

@@ -33,9 +33,6 @@ class KittyEncoder {
     // The compressed image of the last Encode, before base64.
     const std::string& Payload() const { return payload_; }
 
-    // Deletes every image placed on the screen and frees its data.
-    static constexpr std::string_view kDeleteAll = "\033_Ga=d,d=A,q=2\033\\";
-
   private:
     bool WritePng(const PixelSurface& surface, PixelRect area, const std::vector<PixelRect>& holes,
                   KittyLayer layer);

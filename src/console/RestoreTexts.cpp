@@ -1,11 +1,13 @@
 #include "RestoreTexts.h"
 
-#include <string_view>
+#include "EscapeSequences.h"
 
 namespace {
 
-// Sets `title` and ends it with ST.
-constexpr std::string_view kTitleStart = "\033]2;", kTitleEnd = "\033\\";
+// While pictures are drawn, one may be cut off by a signal: its string ends first, so the rest is
+// read as commands. Then the terminal's own colours, and wrapping at the right edge, which a
+// repaint of the window cut off that way leaves off.
+constexpr std::string_view kLooksBack = kJoined<kStringEnd, kColoursReset, kWrapOn>;
 
 // Appends `part` when the whole of it fits in what is left of `room`.
 void AppendWhole(std::string& text, std::string_view part, std::size_t room) {
@@ -28,19 +30,33 @@ std::string_view TitleWithin(std::string_view title, std::size_t room) {
 
 } // namespace
 
+void TerminalChanges::NoteColoursSet(std::string_view sequence) {
+    coloursSet = true;
+    colours = sequence;
+}
+
+void TerminalChanges::NoteWindowChanged(std::string_view request, std::string_view giveBack) {
+    if (!windowChanged) {
+        windowGiveBack = giveBack;
+    }
+    windowChanged = true;
+    windowRequest = request;
+}
+
+void TerminalChanges::NoteRestored() {
+    cursorHidden = titlePushed = coloursSet = windowChanged = false;
+}
+
 std::string RestoreText(const TerminalChanges& changes, std::size_t room) {
     std::string text;
     if (changes.cursorHidden || changes.coloursSet) {
-        // While pictures are drawn, one may be cut off by a signal: end its string first, so the
-        // rest is read as commands. Then the terminal's own colours, and wrapping at the right
-        // edge, which a repaint of the window cut off that way leaves off.
-        AppendWhole(text, "\033\\\033[0m\033[?7h", room);
+        AppendWhole(text, kLooksBack, room);
     }
     if (changes.cursorHidden) {
-        AppendWhole(text, "\033[?25h", room);
+        AppendWhole(text, kCursorShown, room);
     }
     if (changes.titlePushed) {
-        AppendWhole(text, "\033[23;0t", room); // back to the title we found
+        AppendWhole(text, kTitlePopped, room); // back to the title we found
     }
     if (changes.windowChanged) {
         if (changes.windowCut.size() + changes.windowGiveBack.size() <= room - text.size()) {
@@ -55,19 +71,19 @@ std::string ResumeText(const TerminalChanges& changes, std::size_t room) {
     // Everything but the title first: the title takes what room they leave.
     std::string rest;
     if (changes.titlePushed) {
-        AppendWhole(rest, "\033[22;0t", room);
+        AppendWhole(rest, kTitlePushed, room);
     }
     const std::size_t titleAt = rest.size();
     if (changes.coloursSet) {
         AppendWhole(rest, changes.colours, room);
     }
     if (changes.cursorHidden) {
-        AppendWhole(rest, "\033[?25l", room);
+        AppendWhole(rest, kCursorHidden, room);
     }
     if (changes.windowChanged) {
         AppendWhole(rest, changes.windowRequest, room);
     }
-    const std::size_t framing = kTitleStart.size() + kTitleEnd.size();
+    const std::size_t framing = kTitleStart.size() + kStringEnd.size();
     if (!changes.titlePushed || changes.title.empty() || rest.size() + framing >= room) {
         return rest;
     }
@@ -76,6 +92,6 @@ std::string ResumeText(const TerminalChanges& changes, std::size_t room) {
         return rest;
     }
     std::string titled(kTitleStart);
-    titled.append(title).append(kTitleEnd);
+    titled.append(title).append(kStringEnd);
     return rest.insert(titleAt, titled);
 }

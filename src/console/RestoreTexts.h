@@ -3,9 +3,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
-// What the program changed on the terminal: undone when it gives the terminal back, done again
-// when it takes it again after a stop.
+// What the program changed on the terminal, a POSIX terminal or a Windows console alike: undone
+// when it gives the terminal back, done again when it takes it again after a stop.
 struct TerminalChanges {
     bool cursorHidden = false;
     bool titlePushed = false;
@@ -15,6 +16,19 @@ struct TerminalChanges {
     std::string colours; // the sequence that set them
     std::string windowRequest, windowGiveBack;
     std::string windowCut; // sent before the give-back, only where both fit
+
+    void NoteCursorHidden(bool hidden) { cursorHidden = hidden; }
+    void NoteTitlePushed() { titlePushed = true; }
+    void NoteTitle(std::string_view text) { title = text; }
+    void NoteColoursSet(std::string_view sequence);
+    // The window was asked to change with `request`; `giveBack` asks for it as it was found. The
+    // first size found is the one given back.
+    void NoteWindowChanged(std::string_view request, std::string_view giveBack);
+    // The user gave the window a size of their own: it is neither asked back nor asked again.
+    void NoteWindowTakenByUser() { windowChanged = false; }
+    void NoteWindowCut(std::string_view cut) { windowCut = cut; }
+    // Everything was put back: nothing is left to undo, nor to do again after a stop.
+    void NoteRestored();
 };
 
 // The bytes that give the terminal back as found, in at most `room` bytes. A part that does not

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "CursorTo.h"
+#include "EscapeSequences.h"
 
 namespace {
 
@@ -89,13 +89,13 @@ void SixelCanvas::Append(const PixelSurface& picture, PixelRect area, CellSize c
     if (parts.empty()) {
         return;
     }
-    out += "\0337";
+    out += kCursorSaved;
     for (const PixelRect& part : parts) {
         // Parts start at a cell's corner: areas are widened to whole cells, holes are cells.
         AppendCursorTo(out, rules_.topRow + part.y0 / cell.height, part.x0 / cell.width);
         sixel_.Encode(picture, part, out);
     }
-    out += "\0338";
+    out += kCursorRestored;
 }
 
 void SixelCanvas::AppendStaleGround(const CanvasFrame& frame, std::string& out) {

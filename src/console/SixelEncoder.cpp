@@ -1,16 +1,11 @@
 #include "SixelEncoder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
-namespace {
+#include "EscapeSequences.h"
 
-void AppendNumber(std::string& out, int value) {
-    char text[12];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    out.append(text, end);
-}
+namespace {
 
 // n copies of a sixel character, run-length coded where that is shorter.
 void AppendRun(std::string& out, char sixel, int n) {
@@ -52,9 +47,8 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
     // A column holds each colour at most once: as many passes as there are colours.
     passes_.assign(palette.size() * static_cast<std::size_t>(width), {});
 
-    // P2=1: what the terminal would fill the raster area with is never seen, as every pixel is
-    // painted.
-    out += "\033P0;1;0q\"1;1;";
+    out += kSixelStart;
+    out += "1;1;";
     AppendNumber(out, width);
     out += ';';
     AppendNumber(out, area.Height());
@@ -125,7 +119,7 @@ void SixelEncoder::Encode(const PixelSurface& surface, PixelRect area, std::stri
             std::fill(paints, paints + end, Paint{});
         }
     }
-    out += "\033\\";
+    out += kStringEnd;
 }
 
 int SixelEncoder::Join(int column, int width, Paint pixel) {

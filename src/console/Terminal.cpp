@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "DescriptorWait.h"
+#include "EscapeSequences.h"
 #include "SignalHandlers.h"
 #include "TmuxClient.h"
 
@@ -23,7 +24,7 @@ constexpr auto kTmuxTimeout = std::chrono::milliseconds(1000);
 
 // Ends whatever sequence the terminal was reading when the rest of it was dropped (CAN), and a
 // control string where CAN does not end one (ST), so what follows is read as commands.
-constexpr char kCancelSequence[] = "\030\033\\";
+constexpr std::string_view kCancelSequence = kJoined<kCancel, kStringEnd>;
 
 // Writes what the terminal takes within timeoutMs, retrying short writes; a terminal that went
 // away is not an error here. False when not everything was written.
@@ -245,42 +246,37 @@ std::vector<FontMapEntry> Terminal::FontMap() const {
 }
 
 void Terminal::NoteCursorHidden(bool hidden) {
-    changes_.cursorHidden = hidden;
+    changes_.NoteCursorHidden(hidden);
     UpdateRestoreText();
 }
 
 void Terminal::NoteTitlePushed() {
-    changes_.titlePushed = true;
+    changes_.NoteTitlePushed();
     UpdateRestoreText();
 }
 
 void Terminal::NoteTitle(std::string_view title) {
-    changes_.title = title;
+    changes_.NoteTitle(title);
     UpdateRestoreText();
 }
 
 void Terminal::NoteColoursSet(std::string_view colours) {
-    changes_.coloursSet = true;
-    changes_.colours = colours;
+    changes_.NoteColoursSet(colours);
     UpdateRestoreText();
 }
 
 void Terminal::NoteWindowChanged(std::string_view request, std::string_view giveBack) {
-    if (!changes_.windowChanged) {
-        changes_.windowGiveBack = giveBack;
-    }
-    changes_.windowChanged = true;
-    changes_.windowRequest = request;
+    changes_.NoteWindowChanged(request, giveBack);
     UpdateRestoreText();
 }
 
 void Terminal::NoteWindowCut(std::string_view cut) {
-    changes_.windowCut = cut;
+    changes_.NoteWindowCut(cut);
     UpdateRestoreText();
 }
 
 void Terminal::NoteWindowTakenByUser() {
-    changes_.windowChanged = false;
+    changes_.NoteWindowTakenByUser();
     UpdateRestoreText();
 }
 
@@ -345,15 +341,12 @@ void Terminal::Restore() {
         // The terminal takes no output (a frozen emulator, a stalled link): what it has not read
         // yet is dropped to make room, so it shows the restored state once it reads again.
         ::tcflush(fd_, TCOFLUSH);
-        WriteWithin(fd_, kCancelSequence, sizeof kCancelSequence - 1, 0);
+        WriteWithin(fd_, kCancelSequence.data(), kCancelSequence.size(), 0);
         WriteWithin(fd_, restore.data(), restore.size(), 0);
     }
     restoreText_.Clear();
     resumeText_.Clear();
-    changes_.cursorHidden = false;
-    changes_.titlePushed = false;
-    changes_.coloursSet = false;
-    changes_.windowChanged = false;
+    changes_.NoteRestored();
     // A terminal no longer our controlling one has no foreground for us to wait for.
     if (modeChanged_ && (InForeground() || !Controlling())) {
         if (input_.AnswerOutstanding()) {

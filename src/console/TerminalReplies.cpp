@@ -1,39 +1,20 @@
 #include "TerminalReplies.h"
 
-#include <charconv>
-
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
-constexpr unsigned char kBel = 0x07;
-constexpr unsigned char kCan = 0x18;
-constexpr unsigned char kSub = 0x1a;
-// No real reply or key is longer; anything longer is dropped rather than stored.
-constexpr std::size_t kMaxSequence = 512;
 // A real answer without its ESC is far shorter; past this it is typing.
 constexpr std::size_t kMaxBareAnswer = 64;
-// The id our kitty graphics query uses; its answer names it.
-constexpr std::string_view kKittyQueryId = "i=31";
+// The most parameters any answer has; the rest are not read.
+constexpr std::size_t kMaxParameters = 65;
 
 // Numeric parameters of a CSI body such as "6;20;9". Empty or oversized fields become -1.
 std::vector<int> Parameters(std::string_view body) {
     std::vector<int> out;
-    while (true) {
-        std::size_t end = body.find(';');
-        std::string_view field = body.substr(0, end);
-        int value = -1;
-        if (!field.empty() && field.size() <= 6) {
-            auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-            if (ec != std::errc() || ptr != field.data() + field.size()) {
-                value = -1;
-            }
-        }
-        out.push_back(value);
-        if (end == std::string_view::npos || out.size() > 64) {
-            return out;
-        }
-        body.remove_prefix(end + 1);
+    for (std::string_view field : ParameterFields(body, kMaxParameters)) {
+        out.push_back(field.size() <= 6 ? ParameterNumber(field, true).value_or(-1) : -1);
     }
+    return out;
 }
 
 } // namespace
@@ -48,140 +29,52 @@ void ReplyReader::Flush(std::vector<std::string>& keys) {
     // An unfinished control string is a reply cut short, never a key; but with nothing after
     // its introducer it was Alt+P, Alt+], Alt+_, Alt+X or Alt+^ typed on its own. The same for a
     // CSI: a key's sequence comes whole, so one cut short after its parameters was an answer.
-    const bool bareString = state_ == State::String && seq_.size() == 2;
-    const bool bareCsi = state_ == State::Csi && seq_.size() == 2;
-    if ((state_ == State::Esc || bareCsi || state_ == State::Ss3 || state_ == State::Utf8 ||
-         bareString) &&
-        !overflow_) {
-        keys.push_back(seq_);
+    const std::string_view bare = tokens_.BareIntroducer();
+    if (!bare.empty()) {
+        keys.emplace_back(bare);
+    }
+    if (state_ == State::Utf8) {
+        keys.push_back(own_);
     }
     if (state_ == State::BareCsi) {
         BareBytesAsKeys(keys);
     }
-    state_ = State::Ground;
-    seq_.clear();
-    overflow_ = false;
+    state_ = State::Tokens;
+    tokens_.Reset();
 }
 
 void ReplyReader::Start(State state, unsigned char byte) {
     state_ = state;
-    seq_.assign(1, static_cast<char>(byte));
-    overflow_ = false;
-}
-
-void ReplyReader::Append(unsigned char byte) {
-    if (seq_.size() < kMaxSequence) {
-        seq_.push_back(static_cast<char>(byte));
-    } else {
-        overflow_ = true;
-    }
+    own_.assign(1, static_cast<char>(byte));
 }
 
 void ReplyReader::Step(unsigned char byte, TerminalCaps& caps, std::vector<std::string>& keys) {
     switch (state_) {
-    case State::Ground:
-        if (byte == kEsc) {
-            Start(State::Esc, byte);
-        } else if (byte == '[' && answerExpected_) {
-            Start(State::BareCsi, byte);
-        } else if (byte >= 0xc2 && byte <= 0xf4) {
-            Start(State::Utf8, byte);
-            utf8Missing_ = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
-        } else {
-            keys.emplace_back(1, static_cast<char>(byte));
-        }
+    case State::Tokens:
+        StepSequence(byte, caps, keys);
         return;
     case State::Utf8:
         if (byte >= 0x80 && byte <= 0xbf) {
-            Append(byte);
+            own_.push_back(static_cast<char>(byte));
             if (--utf8Missing_ == 0) {
-                keys.push_back(seq_);
-                state_ = State::Ground;
+                keys.push_back(own_);
+                state_ = State::Tokens;
             }
             return;
         }
-        keys.push_back(seq_); // a broken character still counts as one key
-        state_ = State::Ground;
+        keys.push_back(own_); // a broken character still counts as one key
+        state_ = State::Tokens;
         Step(byte, caps, keys);
-        return;
-    case State::Esc:
-        Append(byte);
-        switch (byte) {
-        case '[':
-            state_ = State::Csi;
-            return;
-        case 'O':
-            state_ = State::Ss3;
-            return;
-        case 'P': // DCS
-        case ']': // OSC
-        case '_': // APC
-        case 'X': // SOS
-        case '^': // PM
-            state_ = State::String;
-            return;
-        case kEsc: // Esc pressed twice: the first one is a key of its own
-            keys.emplace_back(1, static_cast<char>(kEsc));
-            Start(State::Esc, byte);
-            return;
-        default: // Alt+key
-            keys.push_back(seq_);
-            state_ = State::Ground;
-            return;
-        }
-    case State::Csi:
-        if (byte >= 0x20 && byte <= 0x3f) {
-            Append(byte);
-        } else if (byte >= 0x40 && byte <= 0x7e) {
-            Append(byte);
-            FinishCsi(caps, keys);
-        } else {
-            // A control inside CSI cancels it; the control itself is read afresh.
-            state_ = State::Ground;
-            if (byte != kCan && byte != kSub) {
-                Step(byte, caps, keys);
-            }
-        }
-        return;
-    case State::Ss3:
-        if (byte >= 0x20 && byte <= 0x7e) {
-            Append(byte);
-            keys.push_back(seq_);
-            state_ = State::Ground;
-        } else {
-            state_ = State::Ground;
-            Step(byte, caps, keys);
-        }
-        return;
-    case State::String:
-        if (byte == kEsc) {
-            state_ = State::StringEsc;
-        } else if (byte == kBel) {
-            FinishString(caps);
-        } else if (byte == kCan || byte == kSub) {
-            state_ = State::Ground;
-        } else {
-            Append(byte);
-        }
-        return;
-    case State::StringEsc:
-        if (byte == '\\') {
-            FinishString(caps);
-        } else {
-            // The string ended without its terminator; this Esc begins something new.
-            Start(State::Esc, kEsc);
-            Step(byte, caps, keys);
-        }
         return;
     case State::BareCsi:
         if (byte == '[') {
             // What came so far was typed; the answer may begin here.
             BareBytesAsKeys(keys);
             Start(State::BareCsi, byte);
-        } else if (byte >= 0x20 && byte <= 0x3f && seq_.size() < kMaxBareAnswer) {
-            Append(byte);
+        } else if (byte >= 0x20 && byte <= 0x3f && own_.size() < kMaxBareAnswer) {
+            own_.push_back(static_cast<char>(byte));
         } else if (byte >= 0x40 && byte <= 0x7e) {
-            Append(byte);
+            own_.push_back(static_cast<char>(byte));
             FinishBareCsi(caps, keys);
         } else {
             // No answer goes on like this: what came so far was typed, and this byte is read
@@ -193,18 +86,64 @@ void ReplyReader::Step(unsigned char byte, TerminalCaps& caps, std::vector<std::
     }
 }
 
+void ReplyReader::StepSequence(unsigned char byte, TerminalCaps& caps,
+                               std::vector<std::string>& keys) {
+    const EscapeTokenizer::Token token = tokens_.Step(byte);
+    switch (token.kind) {
+    case EscapeTokenizer::Kind::Pending:
+        return;
+    case EscapeTokenizer::Kind::Text:
+        StepText(byte, keys);
+        return;
+    case EscapeTokenizer::Kind::Escape:
+        if (tokens_.Final() == static_cast<char>(kEsc)) {
+            // Esc pressed twice: the first one is a key of its own, the second begins anew.
+            keys.emplace_back(1, static_cast<char>(kEsc));
+            tokens_.Step(byte);
+        } else {
+            keys.emplace_back(tokens_.Sequence()); // Alt+key
+        }
+        return;
+    case EscapeTokenizer::Kind::Csi:
+        FinishCsi(caps, keys);
+        return;
+    case EscapeTokenizer::Kind::Ss3:
+        keys.emplace_back(tokens_.Sequence());
+        return;
+    case EscapeTokenizer::Kind::String:
+        FinishString(caps);
+        return;
+    case EscapeTokenizer::Kind::Cancelled:
+        if (token.again) {
+            Step(byte, caps, keys);
+        }
+        return;
+    }
+}
+
+void ReplyReader::StepText(unsigned char byte, std::vector<std::string>& keys) {
+    if (byte == '[' && answerExpected_) {
+        Start(State::BareCsi, byte);
+    } else if (byte >= 0xc2 && byte <= 0xf4) {
+        Start(State::Utf8, byte);
+        utf8Missing_ = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
+    } else {
+        keys.emplace_back(1, static_cast<char>(byte));
+    }
+}
+
 void ReplyReader::BareBytesAsKeys(std::vector<std::string>& keys) {
-    for (char c : seq_) {
+    for (char c : own_) {
         keys.emplace_back(1, c);
     }
-    state_ = State::Ground;
-    seq_.clear();
+    state_ = State::Tokens;
+    own_.clear();
 }
 
 void ReplyReader::FinishBareCsi(TerminalCaps& caps, std::vector<std::string>& keys) {
     // Only the answers to our own queries are taken without their ESC: the attributes, and the
     // sizes with all three numbers. Anything else was typed.
-    std::string_view body(seq_);
+    std::string_view body(own_);
     body.remove_prefix(1); // [
     const char final = body.back();
     const std::string_view params = body.substr(0, body.size() - 1);
@@ -219,19 +158,18 @@ void ReplyReader::FinishBareCsi(TerminalCaps& caps, std::vector<std::string>& ke
         BareBytesAsKeys(keys);
         return;
     }
-    state_ = State::Ground;
+    state_ = State::Tokens;
     ApplyAnswer(body, caps);
 }
 
 void ReplyReader::FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys) {
-    state_ = State::Ground;
-    if (overflow_) {
+    if (tokens_.Overflowed()) {
         return;
     }
-    std::string_view body(seq_);
+    std::string_view body = tokens_.Sequence();
     body.remove_prefix(2); // ESC [
     if (!ApplyAnswer(body, caps)) {
-        keys.push_back(seq_); // arrows, function keys, keys with modifiers
+        keys.emplace_back(tokens_.Sequence()); // arrows, function keys, keys with modifiers
     }
 }
 
@@ -293,18 +231,16 @@ bool ReplyReader::ApplyAnswer(std::string_view body, TerminalCaps& caps) {
 }
 
 void ReplyReader::FinishString(TerminalCaps& caps) {
-    state_ = State::Ground;
-    if (overflow_) {
+    if (tokens_.Overflowed()) {
         return;
     }
-    std::string_view body(seq_);
-    body.remove_prefix(2);
+    const std::string_view body = tokens_.StringBody();
     // The version comes as DCS > | text ST.
-    if (seq_[1] == 'P' && body.starts_with(">|")) {
+    if (tokens_.Introducer() == 'P' && body.starts_with(">|")) {
         caps.version = body.substr(2);
         return;
     }
-    // kitty answers its graphics query as ESC _ G i=31;OK ESC \ .
+    // kitty answers its graphics query as ESC _ G, the keys naming the query, ;OK and ST.
     if (!body.starts_with("G")) {
         return;
     }

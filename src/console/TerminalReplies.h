@@ -5,16 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "EscapeSequences.h"
+#include "EscapeTokenizer.h"
 #include "TerminalCaps.h"
-
-// Asked in one write: the kitty graphics query, the cell size and the text area in pixels, the
-// terminal's name and version, and the primary device attributes last. Every terminal answers the
-// last one, so its answer ends the wait.
-inline constexpr std::string_view kCapabilityQueries =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[14t\033[>q\033[c";
-// Where the window can be asked for a size, asked in the same write before those: the text area
-// in cells, the window's place, and the screen in pixels and in cells.
-inline constexpr std::string_view kWindowQueries = "\033[18t\033[13t\033[15t\033[19t";
 
 // Splits the bytes read from a terminal into its replies and the user's keys. Pure: no I/O, and
 // input may arrive in pieces of any size, so replies split across reads, mixed with keys, late,
@@ -26,7 +19,7 @@ class ReplyReader {
     // Nothing more came for a while: an unfinished escape sequence was a key (a lone Esc, Alt+[),
     // unless it went on past its introducer: then it was a reply cut short, and is dropped.
     void Flush(std::vector<std::string>& keys);
-    bool Pending() const { return state_ != State::Ground; }
+    bool Pending() const { return state_ != State::Tokens || tokens_.Pending(); }
 
     // Queries went out: until the primary device attributes come back, an answer that lost its
     // ESC on the way (a console without VT input hands it over so) still counts as an answer.
@@ -35,10 +28,12 @@ class ReplyReader {
     bool AnswerExpected() const { return answerExpected_; }
 
   private:
-    enum class State { Ground, Utf8, Esc, Csi, Ss3, String, StringEsc, BareCsi };
+    // Between sequences, the reader's own: a UTF-8 character's bytes, an answer without its ESC.
+    enum class State { Tokens, Utf8, BareCsi };
     void Step(unsigned char byte, TerminalCaps& caps, std::vector<std::string>& keys);
+    void StepText(unsigned char byte, std::vector<std::string>& keys);
+    void StepSequence(unsigned char byte, TerminalCaps& caps, std::vector<std::string>& keys);
     void Start(State state, unsigned char byte);
-    void Append(unsigned char byte);
     void FinishCsi(TerminalCaps& caps, std::vector<std::string>& keys);
     void FinishString(TerminalCaps& caps);
     void FinishBareCsi(TerminalCaps& caps, std::vector<std::string>& keys);
@@ -47,10 +42,10 @@ class ReplyReader {
     // Applies a CSI answer's body (after CSI, final byte included); false when it is none.
     bool ApplyAnswer(std::string_view body, TerminalCaps& caps);
 
-    State state_ = State::Ground;
-    std::string seq_;       // the sequence read so far, capped in length
-    bool overflow_ = false; // the sequence grew past the cap: it is dropped when it ends
-    int utf8Missing_ = 0;   // continuation bytes still expected
+    EscapeTokenizer tokens_;
+    State state_ = State::Tokens;
+    std::string own_;     // the bytes of the character or ESC-less answer so far
+    int utf8Missing_ = 0; // continuation bytes still expected
     bool answerExpected_ = false;
 };
 

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace {
 
-constexpr unsigned char kEsc = 0x1b;
 // Nothing this program prints has more; anything longer is not followed.
 constexpr std::size_t kMaxParams = 64;
 constexpr int kMaxCells = 4096;
@@ -15,19 +13,9 @@ constexpr int kMaxCells = 4096;
 // missing or unreadable ones are 0.
 std::array<int, 2> Numbers(std::string_view params) {
     std::array<int, 2> out{};
-    for (int& number : out) {
-        const std::size_t end = params.find(';');
-        const std::string_view field = params.substr(0, end);
-        int value = 0;
-        auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (ec != std::errc() || value < 0) {
-            value = 0;
-        }
-        number = std::min(value, kMaxCells);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        params.remove_prefix(end + 1);
+    const std::vector<std::string_view> fields = ParameterFields(params, out.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        out[i] = std::min(std::max(ParameterNumber(fields[i], false).value_or(0), 0), kMaxCells);
     }
     return out;
 }
@@ -46,7 +34,7 @@ void TextCells::Feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         // Plain ASCII text, most of what the program prints, is taken a run at a time.
         std::size_t end = i;
-        while (state_ == State::Ground && end < bytes.size() && bytes[end] >= 0x20 &&
+        while (!tokens_.Pending() && end < bytes.size() && bytes[end] >= 0x20 &&
                bytes[end] < 0x7f) {
             ++end;
         }
@@ -119,85 +107,75 @@ std::vector<PixelRect> TextCells::Rects(int cellWidth, int cellHeight, PixelRect
 }
 
 void TextCells::Step(unsigned char byte) {
-    switch (state_) {
-    case State::Ground:
-        if (byte == kEsc) {
-            state_ = State::Esc;
-        } else if (byte == '\r') {
-            MoveTo(row_, 0);
-        } else if (byte == '\n' || byte == '\v' || byte == '\f') {
-            LineFeed();
-        } else if (byte == '\b') {
-            MoveTo(row_, column_ - 1);
-        } else if (byte == '\t') {
-            MoveTo(row_, (column_ / 8 + 1) * 8);
-        } else if (byte >= 0x80 && byte < 0xc0) {
-            Continue(static_cast<char>(byte));
-        } else if (byte >= 0x20 && byte != 0x7f) {
-            // A UTF-8 character takes one cell: its first byte's.
-            const char first = static_cast<char>(byte);
-            PrintRun(&first, 1);
-        }
+    const EscapeTokenizer::Token token = tokens_.Step(byte);
+    switch (token.kind) {
+    case EscapeTokenizer::Kind::Text:
+        StepText(byte);
         return;
-    case State::Esc:
-        state_ = State::Ground;
-        switch (byte) {
-        case '[':
-            state_ = State::Csi;
-            params_.clear();
-            return;
-        case 'P':
-        case ']':
-        case '_':
-        case 'X':
-        case '^':
-            state_ = State::String;
-            return;
-        case '7':
-            savedRow_ = row_;
-            savedColumn_ = column_;
-            return;
-        case '8':
-            MoveTo(savedRow_, savedColumn_);
-            return;
-        case 'D':
-            LineFeed();
-            return;
-        case 'E':
-            MoveTo(row_, 0);
-            LineFeed();
-            return;
-        case 'M':
-            MoveTo(row_ - 1, column_);
-            return;
-        case 'c':
-            Clear();
-            return;
-        default:
-            return;
-        }
-    case State::Csi:
-        if (byte >= 0x40 && byte <= 0x7e) {
-            state_ = State::Ground;
-            FinishCsi(static_cast<char>(byte));
-        } else if (byte >= 0x20 && byte <= 0x3f) {
-            if (params_.size() < kMaxParams) {
-                params_ += static_cast<char>(byte);
-            }
-        } else {
-            state_ = State::Ground;
+    case EscapeTokenizer::Kind::Escape:
+        FinishEscape(tokens_.Final());
+        return;
+    case EscapeTokenizer::Kind::Csi:
+        FinishCsi(tokens_.Parameters().substr(0, kMaxParams), tokens_.Final());
+        return;
+    case EscapeTokenizer::Kind::Ss3: {
+        // A single shift changes the character set of the next character only: it is printed.
+        const char shifted = tokens_.Final();
+        PrintRun(&shifted, 1);
+        return;
+    }
+    case EscapeTokenizer::Kind::Cancelled:
+        if (token.again) {
             Step(byte);
         }
         return;
-    case State::String:
-        if (byte == kEsc) {
-            state_ = State::StringEsc;
-        } else if (byte == 0x07 || byte == 0x18 || byte == 0x1a) {
-            state_ = State::Ground;
-        }
+    case EscapeTokenizer::Kind::Pending:
+    case EscapeTokenizer::Kind::String:
         return;
-    case State::StringEsc:
-        state_ = byte == '\\' ? State::Ground : State::String;
+    }
+}
+
+void TextCells::StepText(unsigned char byte) {
+    if (byte == '\r') {
+        MoveTo(row_, 0);
+    } else if (byte == '\n' || byte == '\v' || byte == '\f') {
+        LineFeed();
+    } else if (byte == '\b') {
+        MoveTo(row_, column_ - 1);
+    } else if (byte == '\t') {
+        MoveTo(row_, (column_ / 8 + 1) * 8);
+    } else if (byte >= 0x80 && byte < 0xc0) {
+        Continue(static_cast<char>(byte));
+    } else if (byte >= 0x20 && byte != 0x7f) {
+        // A UTF-8 character takes one cell: its first byte's.
+        const char first = static_cast<char>(byte);
+        PrintRun(&first, 1);
+    }
+}
+
+void TextCells::FinishEscape(char final) {
+    switch (final) {
+    case '7':
+        savedRow_ = row_;
+        savedColumn_ = column_;
+        return;
+    case '8':
+        MoveTo(savedRow_, savedColumn_);
+        return;
+    case 'D':
+        LineFeed();
+        return;
+    case 'E':
+        MoveTo(row_, 0);
+        LineFeed();
+        return;
+    case 'M':
+        MoveTo(row_ - 1, column_);
+        return;
+    case 'c':
+        Clear();
+        return;
+    default:
         return;
     }
 }
@@ -253,11 +231,11 @@ void TextCells::LineFeed() {
     }
 }
 
-void TextCells::FinishCsi(char final) {
-    if (!params_.empty() && (params_[0] < '0' || params_[0] > ';')) {
+void TextCells::FinishCsi(std::string_view parameters, char final) {
+    if (!parameters.empty() && (parameters[0] < '0' || parameters[0] > ';')) {
         return; // private sequences (modes and the like) move nothing
     }
-    const std::array<int, 2> p = Numbers(params_);
+    const std::array<int, 2> p = Numbers(parameters);
     const int first = p[0];
     const int count = std::max(first, 1);
     switch (final) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "EscapeTokenizer.h"
 #include "PixelSurface.h"
 
 // Where the program's own text stands on the screen: the cells it has written (blanks included)
@@ -45,12 +46,14 @@ class TextCells {
         char bytes[4] = {};
         std::uint8_t size = 0;
     };
-    enum class State { Ground, Esc, Csi, String, StringEsc };
     void Step(unsigned char byte);
+    // A character of its own, or a control.
+    void StepText(unsigned char byte);
+    void FinishEscape(char final);
     // A run of characters from `text`, each taking a cell.
     void PrintRun(const char* text, int count);
     void LineFeed();
-    void FinishCsi(char final);
+    void FinishCsi(std::string_view parameters, char final);
     void MarkWritten(int row, int from, const char* text, int count);
     void Continue(char byte); // a UTF-8 continuation byte of the character printed last
     void Erase(int row, int from, int to); // columns [from, to)
@@ -61,8 +64,9 @@ class TextCells {
     bool wrapPending_ = false; // the last column was written: the next character starts a line
     int savedRow_ = 0, savedColumn_ = 0;
     bool cursorShown_ = false;
-    State state_ = State::Ground;
-    std::string params_;
+    // An ESC inside one of its strings stays there, as the tracker has always read them: the
+    // program's own strings (titles, pictures) hold none.
+    EscapeTokenizer tokens_{EscapeTokenizer::EscInString::StaysInString};
     std::vector<std::vector<Cell>> cells_;     // [row][column], grown as text is written
     int printedRow_ = -1, printedColumn_ = -1; // the cell of the character printed last
     std::uint64_t version_ = 0;

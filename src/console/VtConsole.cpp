@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "EscapeSequences.h"
 #include "Multiplexer.h"
 #include "WindowRepaint.h"
 
@@ -52,7 +53,7 @@ DeviceContext* VtConsole::StartPicture() {
         view.form, view.caps, dc->surface, text, [this](std::string_view bytes) { Send(bytes); },
         [this] { return terminal.Size(); }, [this] { std::fflush(textOut_()); }, view.rules,
         view.profile.colours);
-    Send("\033[?25l"); // no cursor blinking through the picture while it is drawn
+    Send(kCursorHidden); // no cursor blinking through the picture while it is drawn
     terminal.NoteCursorHidden(true);
     dc_ = dc;
     return dc;
@@ -60,7 +61,7 @@ DeviceContext* VtConsole::StartPicture() {
 
 void VtConsole::EndPicture(DeviceContext* dc) {
     dc->presenter->Finish();
-    Send("\033[?25h");
+    Send(kCursorShown);
     terminal.NoteCursorHidden(false);
     // From here the cursor waits after the text: a picture shown again leaves its cell free.
     text.ShowCursor(true);

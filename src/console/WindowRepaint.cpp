@@ -1,22 +1,24 @@
 #include "WindowRepaint.h"
 
-#include "CursorTo.h"
+#include "EscapeSequences.h"
 
 std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKeepsBackground,
                           int rowsBelow) {
     const std::string_view textColours = TextColours(depth);
-    std::string ground = "\033[0m";
+    std::string ground(kColoursReset);
     AppendForeground(ground, 0, depth);
     ground += BlackBackground(depth);
     std::string out(textColours);
-    out += "\033[H";
+    out += kCursorHome;
     if (rowsBelow > 0) {
         // What lies below the window's bottom now comes up into it, where the erase reaches it.
-        out += "\033[" + std::to_string(rowsBelow) + "S";
+        AppendScrollUp(out, rowsBelow);
     }
     // Erasing first also drops what the terminal keeps per row, such as a row it rewrapped. No
     // wrapping while the rows are written: some terminals scroll once the last cell is written.
-    out += "\033[2J\033[3J\033[?7l";
+    out += kEraseScreen;
+    out += kEraseScrollback;
+    out += kWrapOff;
     bool inText = true;
     for (int row = 0; row < text.Rows(); ++row) {
         bool placed = false; // the cursor stands on this cell
@@ -40,19 +42,21 @@ std::string RepaintWindow(const TextCells& text, ColourDepth depth, bool eraseKe
     if (!inText) {
         out += textColours;
     }
-    out += "\033[?7h";
+    out += kWrapOn;
     AppendCursorTo(out, text.CursorRow(), text.CursorColumn());
     return out;
 }
 
 std::string ClearPastColumn(int columns, int rows) {
-    std::string out = "\0337\033[0m";
+    std::string out(kCursorSaved);
+    out += kColoursReset;
     AppendCursorTo(out, 0, columns);
-    out += "\033[K";
+    out += kEraseToLineEnd;
     // Down a row keeps the column: a few bytes a row, so this fits the text a signal sends.
     for (int row = 1; row < rows; ++row) {
-        out += "\033[B\033[K";
+        out += kCursorDown;
+        out += kEraseToLineEnd;
     }
-    out += "\0338";
+    out += kCursorRestored;
     return out;
 }

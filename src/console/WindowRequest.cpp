@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "EscapeSequences.h"
+
 namespace {
 
 // Room left for what a window has besides its text area and the terminal does not report: a
@@ -19,10 +21,10 @@ int Fitting(int wanted, int screen, int start, int frame, int unit) {
     return static_cast<int>(std::clamp(room / unit, 0L, static_cast<long>(wanted)));
 }
 
-// XTWINOPS: CSI kind;first;second t.
-std::string WindowOperation(char kind, int first, int second) {
-    return std::string("\033[") + kind + ';' + std::to_string(first) + ';' +
-           std::to_string(second) + 't';
+std::string WindowOperation(int kind, int first, int second) {
+    std::string out;
+    AppendWindowOperation(out, kind, first, second);
+    return out;
 }
 
 } // namespace
@@ -50,7 +52,7 @@ WindowFound FindWindow(const TerminalCaps& caps, const WindowSize& size) {
 WindowRequest PlanWindow(const WindowFound& found, int x, int y, int width, int height,
                          bool inPixels) {
     WindowRequest plan;
-    plan.request = WindowOperation('3', x, y);
+    plan.request = WindowOperation(3, x, y);
     const CellSize unit = inPixels ? CellSize{1, 1} : found.cell;
     const int columns = inPixels ? found.width : found.columns;
     const int rows = inPixels ? found.height : found.rows;
@@ -68,7 +70,7 @@ WindowRequest PlanWindow(const WindowFound& found, int x, int y, int width, int 
     if (newColumns == columns && newRows == rows) {
         return plan;
     }
-    const char kind = inPixels ? '4' : '8';
+    const int kind = inPixels ? 4 : 8;
     plan.request += WindowOperation(kind, newRows, newColumns);
     plan.giveBack = WindowOperation(kind, rows, columns);
     if (!inPixels) {

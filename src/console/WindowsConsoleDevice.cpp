@@ -14,7 +14,6 @@ ConsoleDevice* device = nullptr;
 // The console is put back before the default action ends the program.
 BOOL WINAPI OnControl(DWORD) {
     if (device != nullptr) {
-        device->ResetLooks();
         device->Restore();
     }
     return FALSE;
@@ -23,7 +22,6 @@ BOOL WINAPI OnControl(DWORD) {
 void OnExit() {
     std::fflush(stdout);
     if (device != nullptr) {
-        device->ResetLooks();
         device->Restore();
     }
 }
@@ -219,24 +217,11 @@ void ConsoleDevice::EnterOutputMode() {
     SetConsoleOutputCP(CP_UTF8);
 }
 
-// Only at a normal end: the control handler must not wait for a host that stopped reading.
-void ConsoleDevice::ResetLooks() {
-    if (!coloursSet_ && !cursorHidden_) {
-        return;
-    }
-    // A frame may be cut off by Ctrl-C: its string ends first, so the rest is read as commands.
-    std::string text = "\033\\";
-    if (coloursSet_) {
-        text += "\033[0m";
-    }
-    if (cursorHidden_) {
-        text += "\033[?25h";
-    }
-    Write(text);
-    coloursSet_ = cursorHidden_ = false;
-}
-
 void ConsoleDevice::Restore() {
+    // While VT processing is still on. No signal handler needs the text kept ready here, so it
+    // has all the room it takes.
+    Write(RestoreText(changes_, std::string::npos));
+    changes_.NoteRestored();
     if (inputModeKnown_) {
         SetConsoleMode(input_, inputMode_);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "RestoreTexts.h"
 #include "TerminalInput.h"
 #include "VtTerminal.h"
 #include "WindowSize.h"
@@ -15,8 +16,8 @@
 class ConsoleDevice final : public VtTerminal, private TerminalDevice {
   public:
     // The process's console, opened at the first call with its modes and output code page noted;
-    // they are put back at exit, Ctrl-C, Ctrl-Break and when the window is closed. Null without a
-    // console.
+    // they, and whatever the program changed of its looks, are put back at exit, Ctrl-C,
+    // Ctrl-Break and when the window is closed. Null without a console.
     static ConsoleDevice* Get();
 
     // Each call one WriteFile, so a frame reaches the host whole.
@@ -38,17 +39,13 @@ class ConsoleDevice final : public VtTerminal, private TerminalDevice {
     void EnterInputMode();
     // VT processing and UTF-8 output, for pictures and braille cells.
     void EnterOutputMode();
-    // The text colours were set, the cursor hidden or shown: at the end, the console's own come
-    // back.
-    void NoteColoursSet(std::string_view) override { coloursSet_ = true; }
-    void NoteCursorHidden(bool hidden) override { cursorHidden_ = hidden; }
-    // The console's window is the host's: nothing of it is asked back.
-    void NoteWindowTakenByUser() override {}
-    void NoteWindowCut(std::string_view) override {}
-    // Puts back the colours and the cursor if they were changed: at the end, and on Ctrl-C,
-    // Ctrl-Break and closing, a few bytes in one write.
-    void ResetLooks();
-    // The modes and code page as they were found.
+    // Noted as on a POSIX terminal, and undone by the same bytes.
+    void NoteColoursSet(std::string_view colours) override { changes_.NoteColoursSet(colours); }
+    void NoteCursorHidden(bool hidden) override { changes_.NoteCursorHidden(hidden); }
+    void NoteWindowTakenByUser() override { changes_.NoteWindowTakenByUser(); }
+    void NoteWindowCut(std::string_view cut) override { changes_.NoteWindowCut(cut); }
+    // Undoes what the program changed, in one write, then puts back the modes and code page as
+    // they were found. Safe to call more than once: what was undone is not undone again.
     void Restore();
 
   private:
@@ -69,8 +66,7 @@ class ConsoleDevice final : public VtTerminal, private TerminalDevice {
     DWORD inputMode_ = 0, outputMode_ = 0;
     bool inputModeKnown_ = false, outputModeKnown_ = false;
     UINT outputCodePage_ = 0;
-    bool coloursSet_ = false;
-    bool cursorHidden_ = false;
+    TerminalChanges changes_;
     std::string pending_;       // bytes of a key already taken from the console
     wchar_t highHalf_ = 0;      // the first half of a surrogate pair
     WindowSize seen_;           // the size when TakeResized() last looked
