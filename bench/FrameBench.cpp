@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "CellPicture.h"
-#include "DeviceContext.h"
-#include "KittyEncoder.h"
-#include "PictureFit.h"
 #include "RunPicture.h"
-#include "SixelEncoder.h"
+#include "picture/CellPicture.h"
+#include "picture/KittyEncoder.h"
+#include "picture/PictureFit.h"
+#include "picture/SixelEncoder.h"
+#include "screen/DeviceContext.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include "FakeTerminal.h"
 
+using namespace kurvalina;
+
 namespace {
 
 struct Medians {

@@ -7,6 +7,8 @@
 
 #include "FakeTerminal.h"
 
+using namespace kurvalina;
+
 namespace {
 
 std::size_t Count(const std::string& text, const std::string& what) {

@@ -16,6 +16,8 @@
 #include "FakeTerminal.h"
 #include "ProcessTrace.h"
 
+using namespace kurvalina;
+
 namespace {
 
 // The same two curves and axes as the program, in the same colours, 700 × 700 on black; then the

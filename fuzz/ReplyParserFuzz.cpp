@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "TerminalReplies.h"
+#include "terminal/TerminalReplies.h"
+
+using namespace kurvalina;
 
 namespace {
 

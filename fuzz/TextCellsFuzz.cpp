@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "TextCells.h"
+#include "screen/TextCells.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -17,7 +17,7 @@ constexpr std::size_t kEssqSize = 100;
 // position, then the column's. An int has at most 11 characters, so the move is at most 28 long.
 void FormatCursorMove(char (&essq)[kEssqSize], int x, int y) {
     std::string move;
-    AppendRowThenColumn(move, y, x);
+    kurvalina::AppendRowThenColumn(move, y, x);
     *std::copy(move.begin(), move.end(), essq) = '\0';
 }
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "EscapeSequences.h"
+#include "terminal/EscapeSequences.h"
 
 // Cursor home, then erase to the end of the screen. Include this header after the standard
 // headers: the macro would also rewrite their clear() members.
-#define clear() std::fputs(kHomeThenEraseBelow.data(), stdout)
+#define clear() std::fputs(kurvalina::kHomeThenEraseBelow.data(), stdout)
 
 // Cursor to column x, row y, sent to the console as they are.
 void gotoxy(int x, int y);

@@ -6,8 +6,10 @@
 
 #include "BlockScreen.h"
 #include "CellScreen.h"
-#include "PictureCanvas.h"
 #include "ReferencePicture.h"
+#include "picture/PictureCanvas.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -6,13 +6,15 @@
 #include <random>
 #include <string>
 
-#include "BlockPicture.h"
 #include "BlockScreen.h"
 #include "CellScreen.h"
-#include "Colours.h"
-#include "DeviceContext.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
+#include "picture/BlockPicture.h"
+#include "screen/DeviceContext.h"
+#include "terminal/Colours.h"
+
+using namespace kurvalina;
 
 namespace {
 

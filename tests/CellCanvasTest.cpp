@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "CellCanvas.h"
 #include "CellScreen.h"
+#include "picture/CellCanvas.h"
+
+using namespace kurvalina;
 
 namespace {
 

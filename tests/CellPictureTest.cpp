@@ -5,13 +5,15 @@
 #include <random>
 #include <string>
 
-#include "CellPicture.h"
 #include "CellScreen.h"
-#include "Colours.h"
-#include "DeviceContext.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
-#include "TextCells.h"
+#include "picture/CellPicture.h"
+#include "screen/DeviceContext.h"
+#include "screen/TextCells.h"
+#include "terminal/Colours.h"
+
+using namespace kurvalina;
 
 namespace {
 

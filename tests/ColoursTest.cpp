@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "Colours.h"
 #include "ReferencePicture.h"
+#include "terminal/Colours.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -2,7 +2,9 @@
 // VT picture.
 #include <gtest/gtest.h>
 
-#include "ConsoleChoice.h"
+#include "windows/ConsoleChoice.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "ConsoleFont.h"
+#include "terminal/ConsoleFont.h"
+
+using namespace kurvalina;
 
 namespace {
 

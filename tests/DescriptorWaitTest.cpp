@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
-#include "DescriptorWait.h"
+#include "posix/DescriptorWait.h"
+
+using namespace kurvalina;
 
 namespace {
 

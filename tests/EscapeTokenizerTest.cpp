@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "EscapeTokenizer.h"
+#include "terminal/EscapeTokenizer.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "ProcessTrace.h"
 #include "ShellTerminal.h"
 
+using namespace kurvalina;
+
 namespace {
 
 const std::string kProgram = KURVALINA_EXE;

@@ -8,8 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "KittyCanvas.h"
 #include "KittyScreen.h"
+#include "picture/KittyCanvas.h"
+
+using namespace kurvalina;
 
 namespace {
 

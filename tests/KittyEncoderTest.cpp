@@ -5,10 +5,12 @@
 #include <random>
 #include <string>
 
-#include "DeviceContext.h"
-#include "KittyEncoder.h"
 #include "KittyScreen.h"
 #include "RunPicture.h"
+#include "picture/KittyEncoder.h"
+#include "screen/DeviceContext.h"
+
+using namespace kurvalina;
 
 namespace {
 

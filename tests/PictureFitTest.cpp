@@ -3,10 +3,12 @@
 
 #include <vector>
 
-#include "DeviceContext.h"
-#include "PictureFit.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
+#include "picture/PictureFit.h"
+#include "screen/DeviceContext.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -8,11 +8,13 @@
 #include "FakeTerminal.h"
 #include "FinalPicture.h"
 #include "KittyScreen.h"
-#include "Presenter.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
 #include "SixelScreen.h"
-#include "TerminalView.h"
+#include "picture/Presenter.h"
+#include "terminal/TerminalView.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "DeviceContext.h"
 #include "RunPicture.h"
 #include "main.h"
+#include "screen/DeviceContext.h"
+
+using namespace kurvalina;
 
 namespace {
 

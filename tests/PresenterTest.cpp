@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "CellScreen.h"
-#include "KittyEncoder.h"
 #include "KittyScreen.h"
-#include "Presenter.h"
 #include "ReferencePicture.h"
 #include "SixelScreen.h"
-#include "TerminalView.h"
+#include "picture/KittyEncoder.h"
+#include "picture/Presenter.h"
+#include "terminal/TerminalView.h"
+
+using namespace kurvalina;
 
 namespace {
 

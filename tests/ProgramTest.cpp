@@ -12,8 +12,6 @@
 
 #include "BlockScreen.h"
 #include "CellScreen.h"
-#include "Colours.h"
-#include "DeviceContext.h"
 #include "FakeTerminal.h"
 #include "FinalPicture.h"
 #include "KittyScreen.h"
@@ -21,8 +19,12 @@
 #include "ReferencePicture.h"
 #include "RunPicture.h"
 #include "SixelScreen.h"
-#include "TerminalReplies.h"
-#include "TextCells.h"
+#include "screen/DeviceContext.h"
+#include "screen/TextCells.h"
+#include "terminal/Colours.h"
+#include "terminal/TerminalReplies.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "ReferencePicture.h"
 
+using namespace kurvalina;
+
 namespace {
 
 TEST(ReferenceSide, IsAllTheRoomAboveTheLastRowUpTo700) {

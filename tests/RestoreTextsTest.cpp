@@ -4,8 +4,10 @@
 #include <ostream>
 #include <string>
 
-#include "RestoreTexts.h"
 #include "Sequences.h"
+#include "terminal/RestoreTexts.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include <sys/time.h>
 
-#include "SignalSafeText.h"
+#include "posix/SignalSafeText.h"
+
+using namespace kurvalina;
 
 namespace {
 

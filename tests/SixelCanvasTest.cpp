@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "SixelCanvas.h"
 #include "SixelScreen.h"
+#include "picture/SixelCanvas.h"
+
+using namespace kurvalina;
 
 namespace {
 

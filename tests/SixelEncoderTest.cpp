@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "PixelSurface.h"
-#include "SixelEncoder.h"
 #include "SixelScreen.h"
+#include "picture/PixelSurface.h"
+#include "picture/SixelEncoder.h"
+
+using namespace kurvalina;
 
 namespace {
 

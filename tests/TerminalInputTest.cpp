@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "TerminalInput.h"
+#include "terminal/TerminalInput.h"
+
+using namespace kurvalina;
 
 namespace {
 
@@ -15,7 +17,7 @@ using Keys = std::vector<std::string>;
 
 // Plays back what a terminal sends: each chunk as it arrived, as much of it a read as is asked
 // for, an empty chunk as a read that timed out, then the end of input.
-class ScriptedDevice : public TerminalDevice {
+class ScriptedDevice : public TerminalChannel {
   public:
     explicit ScriptedDevice(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
 

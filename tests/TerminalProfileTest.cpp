@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "TerminalProfile.h"
+#include "terminal/TerminalProfile.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "TerminalReplies.h"
+#include "terminal/TerminalReplies.h"
+
+using namespace kurvalina;
 
 namespace {
 

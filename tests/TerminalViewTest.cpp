@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "TerminalView.h"
+#include "terminal/TerminalView.h"
+
+using namespace kurvalina;
 
 namespace {
 

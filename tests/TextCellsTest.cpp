@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "TextCells.h"
+#include "screen/TextCells.h"
+
+using namespace kurvalina;
 
 namespace {
 

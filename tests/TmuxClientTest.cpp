@@ -8,7 +8,9 @@
 #include <string>
 
 #include "FakeTmux.h"
-#include "TmuxClient.h"
+#include "posix/TmuxClient.h"
+
+using namespace kurvalina;
 
 namespace {
 

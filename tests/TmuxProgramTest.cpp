@@ -11,6 +11,8 @@
 #include "FakeTerminal.h"
 #include "FakeTmux.h"
 
+using namespace kurvalina;
+
 namespace {
 
 namespace fs = std::filesystem;

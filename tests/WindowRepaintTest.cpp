@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "CellScreen.h"
-#include "Colours.h"
-#include "TextCells.h"
-#include "WindowRepaint.h"
+#include "screen/TextCells.h"
+#include "screen/WindowRepaint.h"
+#include "terminal/Colours.h"
+
+using namespace kurvalina;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "WindowRequest.h"
+#include "screen/WindowRequest.h"
+
+using namespace kurvalina;
 
 namespace {
 

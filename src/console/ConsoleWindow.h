@@ -6,7 +6,7 @@
 
 #ifdef _WIN32
 
-#include "WindowsConsole.h"
+#include "windows/WindowsConsole.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +25,12 @@
 
 using BOOL = int;
 using COLORREF = std::uint32_t;
+namespace kurvalina {
 struct ConsoleWindow;
 struct DeviceContext;
-using HWND = ConsoleWindow*;
-using HDC = DeviceContext*;
+} // namespace kurvalina
+using HWND = kurvalina::ConsoleWindow*;
+using HDC = kurvalina::DeviceContext*;
 
 #ifndef TRUE
 #define TRUE 1

@@ -23,9 +23,11 @@
 #include <string_view>
 #include <vector>
 
-#include "DeviceContext.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
+#include "screen/DeviceContext.h"
+
+using namespace kurvalina;
 
 namespace {
 

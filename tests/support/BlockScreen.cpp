@@ -1,5 +1,7 @@
 #include "BlockScreen.h"
 
+namespace kurvalina {
+
 BlockScreen ReadBlocks(const CellScreen& screen, int top, int left, int columns, int rows) {
     BlockScreen blocks;
     blocks.columns = columns;
@@ -25,3 +27,5 @@ BlockScreen ReadBlocks(const CellScreen& screen, int top, int left, int columns,
     }
     return blocks;
 }
+
+} // namespace kurvalina

@@ -7,6 +7,8 @@
 
 #include "CellScreen.h"
 
+namespace kurvalina {
+
 // A block picture read back from the text cells a screen shows, as a console draws them: each
 // cell is two pixels, its top half and its bottom half. A blank shows its background in both, ▀
 // its foreground on top and its background below, ▄ the other way round, █ its foreground in
@@ -26,5 +28,7 @@ struct BlockScreen {
 
 // The columns × rows cells of `screen` from (top, left) on.
 BlockScreen ReadBlocks(const CellScreen& screen, int top, int left, int columns, int rows);
+
+} // namespace kurvalina
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "ReferencePicture.h"
 
+namespace kurvalina {
+
 namespace {
 
 std::vector<int> Parameters(const std::string& body) {
@@ -371,3 +373,5 @@ CellScreen ReplayCellsResized(const CellScreen& before, const std::string& outpu
     Replay(screen, output, cellWidth, cellHeight, false);
     return screen;
 }
+
+} // namespace kurvalina

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kurvalina {
+
 // The text cells a terminal would show after the given output: a small terminal that knows
 // printing with UTF-8 and auto-wrap, CR, LF with scrolling, BS, ESC 7 / ESC 8, the cursor moves
 // CSI H, f, d, G, A, B, C, D, the erases CSI J, K and X, scrolling up with CSI S, and SGR 0, 39, 49,
@@ -72,5 +74,7 @@ CellScreen ReplayCells(const std::string& output, int columns, int rows, int cel
 // wholly below the new bottom, which no erase reaches until scrolling brings it up into view.
 CellScreen ReplayCellsResized(const CellScreen& before, const std::string& output, int columns,
                               int rows, int cellWidth, int cellHeight);
+
+} // namespace kurvalina
 
 #endif

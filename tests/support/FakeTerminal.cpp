@@ -18,6 +18,8 @@
 
 #include "ProcessTrace.h"
 
+namespace kurvalina {
+
 namespace {
 
 int StatusOf(int raw) {
@@ -402,3 +404,5 @@ DetachedRun RunWithoutTerminal(const std::string& program) {
     run.status = StatusOf(raw);
     return run;
 }
+
+} // namespace kurvalina

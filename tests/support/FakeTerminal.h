@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+namespace kurvalina {
+
 // Runs a program on a pseudo-terminal and plays the terminal: answers its queries as configured,
 // types at its prompt, and records every byte it sent.
 struct FakeTerminal {
@@ -116,5 +118,7 @@ struct DetachedRun {
     std::string out, err;
 };
 DetachedRun RunWithoutTerminal(const std::string& program);
+
+} // namespace kurvalina
 
 #endif

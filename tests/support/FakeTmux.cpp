@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace kurvalina {
+
 namespace fs = std::filesystem;
 
 FakeTmux::FakeTmux(bool inPane) {
@@ -36,3 +38,5 @@ void FakeTmux::Script(const std::string& body) const {
     std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(script, fs::perms::owner_all);
 }
+
+} // namespace kurvalina

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+namespace kurvalina {
+
 // A `tmux` of the test's own, first on PATH for the life of the object, with TMUX set as tmux
 // sets it in a pane (or unset, for a program not under tmux). Both are put back at the end.
 class FakeTmux {
@@ -22,5 +24,7 @@ class FakeTmux {
     std::filesystem::path dir_;
     std::string oldPath_;
 };
+
+} // namespace kurvalina
 
 #endif

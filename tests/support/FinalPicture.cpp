@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "DeviceContext.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
+#include "screen/DeviceContext.h"
+
+namespace kurvalina {
 
 std::vector<std::uint32_t> RunPictureAt(int side) {
     DeviceContext dc;
@@ -46,3 +48,5 @@ int CountWrongPixels(const std::function<std::uint32_t(int, int)>& at, std::uint
     }
     return wrong;
 }
+
+} // namespace kurvalina

@@ -7,6 +7,8 @@
 
 #include "CellScreen.h"
 
+namespace kurvalina {
+
 // The run's picture as a window with room for side × side pixels shows it, 0xRRGGBB row by row.
 std::vector<std::uint32_t> RunPictureAt(int side);
 
@@ -24,5 +26,7 @@ enum class InTextCells {
 int CountWrongPixels(const std::function<std::uint32_t(int, int)>& at, std::uint32_t untouched,
                      int side, int cellWidth, int cellHeight, const CellScreen& text,
                      CellScreen::Position cursor, InTextCells rule);
+
+} // namespace kurvalina
 
 #endif

@@ -8,6 +8,8 @@
 
 #include "PictureCursor.h"
 
+namespace kurvalina {
+
 namespace {
 
 std::string DecodeBase64(const std::string& text) {
@@ -163,3 +165,5 @@ KittyScreen ReplayKitty(const std::string& output, int cellWidth, int cellHeight
     }
     return screen;
 }
+
+} // namespace kurvalina

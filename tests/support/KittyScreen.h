@@ -8,6 +8,8 @@
 
 #include "Png.h"
 
+namespace kurvalina {
+
 // One kitty graphics command (APC G keys ; payload ST) as it was sent.
 struct KittyCommand {
     std::map<std::string, std::string> keys;
@@ -50,5 +52,7 @@ struct KittyScreen {
 
 KittyScreen ReplayKitty(const std::string& output, int cellWidth, int cellHeight, int width,
                         int height);
+
+} // namespace kurvalina
 
 #endif

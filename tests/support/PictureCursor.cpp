@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace kurvalina {
+
 std::size_t PictureCursor::Follow(const std::string& output, std::size_t at) {
     if (at + 1 >= output.size() || output[at] != '\033') {
         return at;
@@ -33,3 +35,5 @@ std::size_t PictureCursor::Follow(const std::string& output, std::size_t at) {
         return at;
     }
 }
+
+} // namespace kurvalina

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kurvalina {
+
 // Follows the cursor through a terminal's output as far as placing pictures goes: CSI row;col H
 // moves it, ESC 7 and ESC 8 save and restore it, every other CSI sequence is stepped over.
 struct PictureCursor {
@@ -13,5 +15,7 @@ struct PictureCursor {
     // otherwise returns `at`. std::string::npos when the sequence is cut off.
     std::size_t Follow(const std::string& output, std::size_t at);
 };
+
+} // namespace kurvalina
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+namespace kurvalina {
+
 std::uint32_t RgbImage::At(int x, int y) const {
     const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
     return (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
@@ -36,3 +38,5 @@ RgbImage ReadPngFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return ReadPng(std::string(std::istreambuf_iterator<char>(in), {}));
 }
+
+} // namespace kurvalina

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kurvalina {
+
 // An RGB picture read with libpng: pixel (x, y) is rgb[3 * (y * width + x)] …, its opacity
 // alpha[y * width + x] (no alpha: every pixel opaque).
 struct RgbImage {
@@ -20,5 +22,7 @@ struct RgbImage {
 // Empty image when the data is not a PNG libpng can read.
 RgbImage ReadPng(const std::string& bytes);
 RgbImage ReadPngFile(const std::string& path);
+
+} // namespace kurvalina
 
 #endif

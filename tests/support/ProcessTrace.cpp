@@ -6,6 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace kurvalina {
+
 int WaitsToWriteTo(pid_t pid) {
     const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
     std::FILE* file = std::fopen(path.c_str(), "r");
@@ -56,3 +58,5 @@ int CountWrites(const std::string& log, int fd) {
     }
     return writes;
 }
+
+} // namespace kurvalina

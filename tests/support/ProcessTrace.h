@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+namespace kurvalina {
+
 // Looking at a program from outside: what it waits in now, and what strace saw it write.
 
 // The descriptor the process sleeps writing to, from /proc; -1 when it is not in a write.
@@ -18,5 +20,7 @@ bool CanTraceWrites();
 std::string TracingWrites(const std::string& command, const std::string& log);
 // How many writes to descriptor `fd` that log holds.
 int CountWrites(const std::string& log, int fd);
+
+} // namespace kurvalina
 
 #endif

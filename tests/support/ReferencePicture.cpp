@@ -4,6 +4,8 @@
 #include <map>
 #include <random>
 
+namespace kurvalina {
+
 namespace {
 
 constexpr int kDrawn = 700; // the drawing's side
@@ -229,3 +231,5 @@ PixelSurface ScatteredDrawing() {
     }
     return surface;
 }
+
+} // namespace kurvalina

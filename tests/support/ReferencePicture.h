@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "PixelSurface.h"
+#include "picture/PixelSurface.h"
+
+namespace kurvalina {
 
 // The side of the square pixel picture in a window of columns × rows cells of cellWidth ×
 // cellHeight pixels: all of the room above the last row (writing there could scroll), but no
@@ -106,5 +108,7 @@ std::vector<ReferenceBlockCell> ReferenceBlockCells(const PixelSurface& drawing,
 // Pixels of many colours set in no particular order, a colour used again long after it came into
 // use, both far edges drawn: where several land on one, which wins shows, and so does a lost row.
 PixelSurface ScatteredDrawing();
+
+} // namespace kurvalina
 
 #endif

@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
-#include "DeviceContext.h"
 #include "main.h"
+#include "screen/DeviceContext.h"
+
+namespace kurvalina {
 
 std::string CaptureStdout(void (*draw)()) {
     std::fflush(stdout);
@@ -49,3 +51,5 @@ std::vector<std::uint32_t> RunPicture() {
     }
     return picture;
 }
+
+} // namespace kurvalina

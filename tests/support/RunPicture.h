@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kurvalina {
+
 struct DeviceContext;
 
 // Draws what the run draws, in its order, with the program's own routines into dc; the status
@@ -16,5 +18,7 @@ std::vector<std::uint32_t> RunPicture();
 
 // Everything the routines print to standard output while drawing the run's curves.
 std::string CaptureStdout(void (*draw)());
+
+} // namespace kurvalina
 
 #endif

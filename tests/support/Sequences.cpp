@@ -1,5 +1,7 @@
 #include "Sequences.h"
 
+namespace kurvalina {
+
 std::string Visible(std::string_view bytes) {
     std::string shown;
     for (char c : bytes) {
@@ -41,3 +43,5 @@ std::size_t FirstBrokenSequence(std::string_view text) {
     }
     return std::string_view::npos;
 }
+
+} // namespace kurvalina

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace kurvalina {
+
 namespace {
 
 const std::string kAttributesQuery = "\033[c";
@@ -145,3 +147,5 @@ void ShellTerminal::KillShell() {
         shell_ = 0;
     }
 }
+
+} // namespace kurvalina

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+namespace kurvalina {
+
 // An interactive bash with job control on a pseudo-terminal, played as a sixel terminal: what a
 // user types goes in, every primary device attributes query is answered, and the output is kept.
 // Everything it started is ended with it.
@@ -43,5 +45,7 @@ class ShellTerminal {
     std::size_t answered_ = 0; // queries answered so far
     std::string output_;
 };
+
+} // namespace kurvalina
 
 #endif

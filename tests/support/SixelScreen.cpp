@@ -12,6 +12,8 @@
 #include "PictureCursor.h"
 #include "Png.h"
 
+namespace kurvalina {
+
 namespace {
 
 // Register 0 is the black ground. Decoded, undrawn pixels come out black too, so register 0 is
@@ -114,3 +116,5 @@ SixelScreen ReplaySixel(const std::string& output, int cellWidth, int cellHeight
     }
     return screen;
 }
+
+} // namespace kurvalina

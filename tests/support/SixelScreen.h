@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kurvalina {
+
 // The pixels a sixel terminal would show after the given output, as far as pictures go: each
 // sixel image is decoded with libsixel's sixel2png and laid where the cursor stood, honouring
 // transparency (P2=1) and the painted raster area (P2=0); the colour painted last wins. Text is
@@ -31,5 +33,7 @@ struct SixelScreen {
 
 SixelScreen ReplaySixel(const std::string& output, int cellWidth, int cellHeight, int width,
                         int height);
+
+} // namespace kurvalina
 
 #endif

@@ -32,6 +32,8 @@
 #include "FinalPicture.h"
 #include "SixelScreen.h"
 
+using namespace kurvalina;
+
 namespace {
 
 constexpr int kCellWidth = 10, kCellHeight = 20;

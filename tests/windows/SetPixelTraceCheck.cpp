@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "DeviceContext.h"
 #include "RunPicture.h"
+#include "screen/DeviceContext.h"
+
+using namespace kurvalina;
 
 namespace {
 

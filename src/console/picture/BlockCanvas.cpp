@@ -1,0 +1,19 @@
+#include "picture/BlockCanvas.h"
+
+namespace kurvalina {
+
+void BlockCanvas::Frame(const CanvasFrame& frame, std::string& out) {
+    shown_ = BlockPicture::LayoutFor(frame.room.size, glyphs_);
+    blocks_.Encode(frame.surface, shown_, out);
+}
+
+bool BlockCanvas::Outdated(const PictureRoom& room) const {
+    return BlockPicture::LayoutFor(room.size, glyphs_) != shown_;
+}
+
+void BlockCanvas::Lost() {
+    shown_ = {};
+    blocks_.Forget();
+}
+
+} // namespace kurvalina

@@ -1,0 +1,98 @@
+#include "picture/Presenter.h"
+
+#include <string>
+
+#include "terminal/TmuxImages.h"
+
+namespace kurvalina {
+
+Presenter::Presenter(PictureForm form, const TerminalCaps& caps, PixelSurface& surface,
+                     const TextCells& text, Output output, SizeSource size, TextSync sync,
+                     PictureRules rules, ColourDepth depth)
+    : form_(form), caps_(caps), rules_(rules), surface_(surface), output_(std::move(output)),
+      size_(std::move(size)), sync_(std::move(sync)), pacer_(rules.frameInterval),
+      canvas_(CanvasFor(form, text, rules, depth)) {}
+
+PictureRoom Presenter::RoomNow() const {
+    PictureRoom room;
+    room.size = size_();
+    room.cell = CellSizeOf(caps_, room.size);
+    WindowSize below = room.size;
+    below.rows -= rules_.topRow;
+    // A terminal that does not tell its size gets the picture as drawn.
+    const int side = below.columns > 0 ? FittedSide(below, room.cell) : PixelSurface::kWidth;
+    room.side =
+        rules_.tmuxSide && room.cell.Known() ? SideTmuxPassesOn(side, room.cell.height) : side;
+    return room;
+}
+
+void Presenter::Cleared() {
+    surface_.TakeDirty();
+    canvas_->Cleared();
+    drawingFrames_ = 0;
+    // The surface is empty now: its whole picture is the black ground.
+    if (canvas_->GroundOnClear()) {
+        SendFrame(true);
+    }
+}
+
+void Presenter::Changed() {
+    const bool allowed = rules_.drawingFrames < 0 || drawingFrames_ < rules_.drawingFrames;
+    if (allowed && pacer_.Due(FramePacer::Clock::now())) {
+        const std::uint64_t before = frames_;
+        SendFrame(rules_.wholeFrames);
+        drawingFrames_ += static_cast<int>(frames_ - before);
+    }
+}
+
+void Presenter::Finish() {
+    SendFrame(true);
+}
+
+void Presenter::Refresh() {
+    if (canvas_->Outdated(RoomNow())) {
+        SendFrame(true);
+    }
+}
+
+void Presenter::Repainted() {
+    canvas_->Cleared();
+    SendFrame(true);
+}
+
+void Presenter::Lost() {
+    canvas_->Lost();
+}
+
+void Presenter::PutUnderText() {
+    if (sync_) {
+        sync_();
+    }
+    frame_.clear();
+    canvas_->PutUnderText({surface_, {}, true, RoomNow(), fitted_}, frame_);
+    Send();
+}
+
+void Presenter::SendFrame(bool whole) {
+    if (sync_) {
+        sync_();
+    }
+    const PixelRect dirty = surface_.TakeDirty();
+    frame_.clear();
+    canvas_->Frame({surface_, dirty, whole, RoomNow(), fitted_}, frame_);
+    Send();
+}
+
+void Presenter::Send() {
+    // A frame's turn is taken even with nothing to send: where no picture fits, drawing costs
+    // no more than where one does.
+    pacer_.Sent(FramePacer::Clock::now());
+    if (frame_.empty()) {
+        return;
+    }
+    output_(frame_);
+    ++frames_;
+    bytes_ += frame_.size();
+}
+
+} // namespace kurvalina

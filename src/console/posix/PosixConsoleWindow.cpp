@@ -1,0 +1,187 @@
+#include "ConsoleWindow.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "posix/OutputTap.h"
+#include "posix/PosixTerminal.h"
+#include "posix/SignalHandlers.h"
+#include "screen/DeviceContext.h"
+#include "screen/TerminalWindow.h"
+#include "screen/WindowRequest.h"
+#include "terminal/Colours.h"
+#include "terminal/EscapeSequences.h"
+#include "terminal/TerminalProfile.h"
+
+using namespace kurvalina;
+
+namespace {
+
+// Looked up at each use: the tap replaces the stream.
+std::FILE* StandardOutput() {
+    return stdout;
+}
+
+} // namespace
+
+struct kurvalina::ConsoleWindow {
+    explicit ConsoleWindow(std::unique_ptr<PosixTerminal> t)
+        : terminal(std::move(t)), vt(*terminal, IdentityFromEnvironment(), StandardOutput, false) {}
+
+    std::unique_ptr<PosixTerminal> terminal;
+    // Its text is noted as it leaves standard output: printf is the C library's own here.
+    TerminalWindow vt;
+
+    void PushTitle() {
+        if (!terminal->TitlePushed()) {
+            vt.Send(kTitlePushed); // keep the user's title on the terminal's stack
+            terminal->NoteTitlePushed();
+        }
+    }
+};
+
+namespace {
+
+ConsoleWindow* console = nullptr; // lives until the program ends: the exit handlers use it
+
+// A failed write of the text ends the run as command-line programs end it: the text is
+// incomplete, so the run failed. The terminal is given back first, so the line reads as text.
+[[noreturn]] void FailOutput(int error) {
+    if (console != nullptr) {
+        console->terminal->Leave(kLateAnswerWait);
+    }
+#if defined(__GLIBC__)
+    const char* name = program_invocation_short_name;
+#else
+    const char* name = getprogname();
+#endif
+    const std::string line =
+        std::string(name) + ": standard output: " + std::strerror(error) + "\n";
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+        // Nowhere left to say it; the status still does.
+    }
+    ::_exit(1);
+}
+
+} // namespace
+
+HWND GetConsoleWindow() {
+    if (console == nullptr) {
+        std::unique_ptr<PosixTerminal> terminal = PosixTerminal::OpenControlling();
+        if (!terminal) {
+            return nullptr;
+        }
+        console = new ConsoleWindow(std::move(terminal));
+        InstallRestoreHandlers(*console->terminal);
+        // Pictures leave the cells of the text printed on this terminal to that text.
+        std::function<void(std::string_view)> watch;
+        if (console->terminal->IsStandardOutput()) {
+            watch = [](std::string_view bytes) { console->vt.text.Feed(bytes); };
+        }
+        TapStandardOutput(std::move(watch), FailOutput);
+        console->vt.BufferText();
+    }
+    return console;
+}
+
+HDC GetDC(HWND hWnd) {
+    if (hWnd == nullptr) {
+        return new DeviceContext;
+    }
+    // First of all: a terminal or multiplexer may take a query it does not know for a title.
+    hWnd->PushTitle();
+    hWnd->vt.Ask(std::string(kWindowQueries).append(kCapabilityQueries));
+    return hWnd->vt.StartPicture();
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+    if (hDC == nullptr) {
+        return 0;
+    }
+    if (hWnd == nullptr || !hDC->presenter) {
+        if (hDC->presenter) {
+            hDC->presenter->Finish();
+        }
+        delete hDC;
+        return 1;
+    }
+    hWnd->vt.EndPicture(hDC);
+    return 1;
+}
+
+COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color) {
+    if (hDC == nullptr) {
+        return CLR_INVALID;
+    }
+    const bool set =
+        console != nullptr ? console->vt.Draw(*hDC, x, y, color) : hDC->surface.Set(x, y, color);
+    return set ? color & 0xFFFFFF : CLR_INVALID;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
+    if (hWnd == nullptr) {
+        return FALSE;
+    }
+    // XTWINOPS: move the window, then size its text area. In cells where their size is known:
+    // some terminals (VTE) swap width and height of a size in pixels.
+    PosixTerminal& terminal = *hWnd->terminal;
+    const WindowFound found = FindWindow(hWnd->vt.view.caps, terminal.Size());
+    const WindowRequest plan =
+        PlanWindow(found, x, y, width, height, hWnd->vt.view.profile.windowInPixels);
+    hWnd->vt.Send(plan.request);
+    if (!plan.giveBack.empty()) {
+        terminal.NoteWindowChanged(plan.request, plan.giveBack);
+        hWnd->vt.claim = WindowClaim(found.columns, found.rows, plan);
+    }
+    return TRUE;
+}
+
+BOOL SetConsoleTitleA(const char* title) {
+    HWND hWnd = GetConsoleWindow();
+    if (hWnd == nullptr || title == nullptr) {
+        return FALSE;
+    }
+    hWnd->PushTitle();
+    std::string text(kTitleStart);
+    for (const char* c = title; *c != '\0'; ++c) {
+        // A control character would end the title early and run the rest as a command.
+        if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) {
+            text += *c;
+        }
+    }
+    hWnd->terminal->NoteTitle(text.substr(kTitleStart.size()));
+    text += kStringEnd;
+    hWnd->vt.Send(text);
+    return TRUE;
+}
+
+int ConsoleCommand(const char* command) {
+    if (command == nullptr) {
+        return 0; // as system(NULL): no interpreter
+    }
+    if (std::strcmp(command, "cls") == 0) {
+        HWND hWnd = GetConsoleWindow();
+        if (hWnd == nullptr) {
+            return 1;
+        }
+        hWnd->vt.Clear();
+        return 0;
+    }
+    if (std::strcmp(command, "pause") == 0) {
+        if (console != nullptr) {
+            console->vt.Pause();
+            return 0;
+        }
+        std::fwrite(kPausePrompt.data(), 1, kPausePrompt.size(), stdout);
+        std::fflush(stdout);
+        WaitForStandardInputByte();
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    return -1;
+}

@@ -1,0 +1,123 @@
+#include "windows/WindowsConsole.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "screen/TerminalWindow.h"
+#include "windows/ConsoleChoice.h"
+#include "windows/WindowsConsoleDevice.h"
+
+using namespace kurvalina;
+
+namespace {
+
+// The console window of a pseudo console: the picture goes out through the console as VT.
+TerminalWindow* vt = nullptr; // lives until the program ends
+
+std::FILE* StandardOutput() {
+    return stdout;
+}
+
+bool IsVtContext(HDC hDC) {
+    return vt != nullptr && vt->Drawing() != nullptr && hDC == reinterpret_cast<HDC>(vt->Drawing());
+}
+
+ConsoleFacts FactsOf(HWND hWnd) {
+    ConsoleFacts facts;
+    facts.windowVisible = IsWindowVisible(hWnd) != 0;
+    DWORD mode = 0;
+    facts.vtOutput = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0 &&
+                     (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    return facts;
+}
+
+// One round of queries, then the surface.
+HDC VtGetDC() {
+    vt->Ask(kCapabilityQueries);
+    return reinterpret_cast<HDC>(vt->StartPicture());
+}
+
+} // namespace
+
+void EnableControlSequences() {
+    WindowsConsoleDevice::Get(); // notes the console's modes before anything changes them
+    const HANDLE hOut = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD dwMode = 0;
+    if (hOut == NULL || hOut == INVALID_HANDLE_VALUE || !GetConsoleMode(hOut, &dwMode)) {
+        return;
+    }
+    SetConsoleMode(hOut, dwMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+HDC ConsoleGetDC(HWND hWnd) {
+    if (vt == nullptr && hWnd != nullptr && ChooseConsolePath(FactsOf(hWnd)) == ConsolePath::Vt) {
+        if (WindowsConsoleDevice* device = WindowsConsoleDevice::Get()) {
+            device->EnterOutputMode();
+            device->EnterInputMode();
+            // Text printed goes through ConsolePrintf, which has it noted.
+            TerminalIdentity identity = IdentityFromEnvironment();
+            identity.windowsConsole = true;
+            vt = new TerminalWindow(*device, identity, StandardOutput, true);
+            vt->BufferText(); // before anything is printed
+        }
+    }
+    return vt != nullptr ? VtGetDC() : GetDC(hWnd);
+}
+
+int ConsoleReleaseDC(HWND hWnd, HDC hDC) {
+    if (!IsVtContext(hDC)) {
+        return ReleaseDC(hWnd, hDC);
+    }
+    vt->EndPicture(reinterpret_cast<DeviceContext*>(hDC));
+    return 1;
+}
+
+COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color) {
+    if (!IsVtContext(hDC)) {
+        return SetPixel(hDC, x, y, color);
+    }
+    return vt->Draw(*reinterpret_cast<DeviceContext*>(hDC), x, y, color) ? color & 0xFFFFFF
+                                                                         : CLR_INVALID;
+}
+
+int ConsolePrintf(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    int written = 0;
+    if (vt == nullptr) {
+        written = std::vprintf(format, arguments);
+    } else {
+        std::va_list measure;
+        va_copy(measure, arguments);
+        const int size = std::vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        if (size >= 0) {
+            std::string text(static_cast<std::size_t>(size) + 1, '\0');
+            std::vsnprintf(text.data(), text.size(), format, arguments);
+            text.pop_back();
+            vt->Print(text);
+            written = size;
+        }
+    }
+    va_end(arguments);
+    return written;
+}
+
+int ConsoleCommand(const char* command) {
+    if (vt == nullptr || command == nullptr) {
+        std::fflush(stdout);
+        return std::system(command);
+    }
+    if (std::strcmp(command, "cls") == 0) {
+        vt->Clear();
+        return 0;
+    }
+    if (std::strcmp(command, "pause") == 0) {
+        vt->Pause();
+        return 0;
+    }
+    return -1;
+}
