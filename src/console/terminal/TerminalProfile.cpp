@@ -53,16 +53,19 @@ constexpr PictureRules kSixelThroughTmux{.topRow = CellPicture::kTextRows,
 
 // What every terminal gets for one terminal's sake, harmless to the others, so no row:
 // - the window's size asked in cells: VTE swaps width and height of a size in pixels
-//   (ConsoleWindow.cpp; Konsole's row asks in pixels);
+//   (ConsoleWindow.cpp; Konsole's row asks in pixels; docs/TERMINALS.md, Window size asked in
+//   cells);
 // - rows cut where the window narrows at the end: VTE rewraps a row erased in a colour onto two
-//   (ClearPastColumn, WindowRepaint.h);
+//   (ClearPastColumn, WindowRepaint.h; docs/TERMINALS.md, Rows cut where the window narrows);
 // - the screen scrolled up before the erase of a repaint: xterm keeps the rows of an image below
-//   a window made shorter and brings them back when output scrolls (WindowRepaint.h);
+//   a window made shorter and brings them back when output scrolls (WindowRepaint.h;
+//   docs/TERMINALS.md, Scroll before the erase of a repaint);
 // - the colour reset apart from the colours: mlterm drops 24-bit colours after a reset in the same
-//   sequence (Colours.h);
+//   sequence (Colours.h; docs/TERMINALS.md, Colour reset apart);
 // - every sixel pixel painted, black too: terminals fill an image's ground each their own way
-//   (PixelCanvas, SixelEncoder);
-// - the title pushed before any query: tmux takes an unknown string for the pane's title.
+//   (PixelCanvas, SixelEncoder; docs/TERMINALS.md, Every sixel pixel painted);
+// - the title pushed before any query: tmux takes an unknown string for the pane's title
+//   (docs/TERMINALS.md, Title pushed before any query).
 
 // Debian's terminfo is no guide here: it gives urxvt and terminology `bce`, which they do not
 // honour, and denies it to tmux and GNU screen. The rows are measured.
@@ -74,15 +77,17 @@ const std::array kQuirks = {
             p.eraseKeepsBackground = false;
         },
         "drops 24-bit colours and shows the text in its default colours; erases to its default "
-        "background unless told otherwise"},
+        "background unless told otherwise (docs/TERMINALS.md, GNU screen)"},
     TerminalQuirk{"urxvt", "9.30, 9.31",
                   [](const TerminalIdentity& id) { return id.term.starts_with("rxvt"); },
                   [](TerminalProfile& p) { p.eraseKeepsBackground = false; },
-                  "erases to its own background (white by default), not the current one"},
+                  "erases to its own background (white by default), not the current one "
+                  "(docs/TERMINALS.md, urxvt)"},
     TerminalQuirk{"terminology", "1.13, 1.14",
                   [](const TerminalIdentity& id) { return id.terminology; },
                   [](TerminalProfile& p) { p.eraseKeepsBackground = false; },
-                  "erases to its own background (#202020), not the current one"},
+                  "erases to its own background (#202020), not the current one "
+                  "(docs/TERMINALS.md, terminology)"},
     TerminalQuirk{
         "tmux", "3.3a, 3.5a", IsTmux,
         [](TerminalProfile& p) {
@@ -92,7 +97,8 @@ const std::array kQuirks = {
             p.sixelRules = kSixelThroughTmux;
         },
         "passes an erase in a colour on as a rectangle fill (DECFRA) to a terminal that reports "
-        "one, and xterm as a VT340 reports it and ignores it; kitty graphics never pass it"},
+        "one, and xterm as a VT340 reports it and ignores it; kitty graphics never pass it "
+        "(docs/TERMINALS.md, tmux)"},
     TerminalQuirk{
         "Konsole", "22.12, 25.04", [](const TerminalIdentity& id) { return id.konsole; },
         [](TerminalProfile& p) {
@@ -102,19 +108,20 @@ const std::array kQuirks = {
         "takes a size in cells for its screen but keeps its window, so the top of the screen, "
         "picture and all, ends up out of view; a size in pixels it ignores. In 22.12 an image "
         "under the text (z<0) scrolls with it cleanly, and shows only in cells of the default "
-        "background"},
+        "background (docs/TERMINALS.md, Konsole)"},
     TerminalQuirk{"kitty", "0.26.5, 0.41.1", IsKittyFrom041,
                   [](TerminalProfile& p) { p.kittyUnderText = true; },
                   "0.41.1 scrolls an image under the text (z<0) cleanly with it; 0.26.5 leaves "
                   "pieces of older frames and of the cursor behind, so there it stays over the "
-                  "text"},
+                  "text (docs/TERMINALS.md, kitty)"},
     TerminalQuirk{
         "Terminal.app", "not here: reported up to Terminal 2.14 (macOS 15)",
         [](const TerminalIdentity& id) { return id.program == "Apple_Terminal"; },
         [](TerminalProfile& p) { p.colours = ColourDepth::Palette; },
         "shows 24-bit colours as other colours and blinking text, the 256-colour palette right "
         "(crossterm issue 819, vim issue 3500, catppuccin/nvim pull 295, longcat pull 30). "
-        "macOS 26's is said to take 24-bit colours, but no source names its TERM_PROGRAM_VERSION"},
+        "macOS 26's is said to take 24-bit colours, but no source names its TERM_PROGRAM_VERSION "
+        "(docs/TERMINALS.md, Terminal.app)"},
     TerminalQuirk{
         "Linux console", "Linux 6.1 fbcon and vgacon, Debian 12",
         [](const TerminalIdentity& id) { return id.term == "linux"; },
@@ -124,13 +131,14 @@ const std::array kQuirks = {
         },
         "16 colours: a 24-bit one shows as the nearest, so the text's grey turns white, and a "
         "background only as one of the 8 dark ones. None of its fonts has braille (every braille "
-        "cell shows as a stand-in glyph); nearly all have the full block, some the half blocks"},
+        "cell shows as a stand-in glyph); nearly all have the full block, some the half blocks "
+        "(docs/TERMINALS.md, The Linux console)"},
     TerminalQuirk{
         "Windows console", "Windows Terminal 1.22, Wine 8.0",
         [](const TerminalIdentity& id) { return id.windowsConsole; },
         [](TerminalProfile& p) { p.kittyGraphics = false; },
         "no stable host shows kitty graphics, and the kitty encoder needs libraries the Windows "
-        "build does without"},
+        "build does without (docs/TERMINALS.md, The Windows console)"},
 };
 
 // The forms of reported names the table tells apart, the longer prefix first.
