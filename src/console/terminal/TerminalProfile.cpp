@@ -53,8 +53,8 @@ constexpr PictureRules kSixelThroughTmux{.topRow = CellPicture::kTextRows,
 
 // What every terminal gets for one terminal's sake, harmless to the others, so no row:
 // - the window's size asked in cells: VTE swaps width and height of a size in pixels
-//   (posix/PosixConsoleWindow.cpp; Konsole's row asks in pixels; docs/TERMINALS.md, Window size asked in
-//   cells);
+//   (posix/PosixConsoleWindow.cpp; Konsole's row asks in pixels; docs/TERMINALS.md, Window size
+//   asked in cells);
 // - rows cut where the window narrows at the end: VTE rewraps a row erased in a colour onto two
 //   (ClearPastColumn, WindowRepaint.h; docs/TERMINALS.md, Rows cut where the window narrows);
 // - the screen scrolled up before the erase of a repaint: xterm keeps the rows of an image below
