@@ -9,9 +9,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
-    # The zip unpacks to the program with its README beside it.
+    # The zip unpacks to the program with its README and licence beside it.
     install(TARGETS kurvalina RUNTIME DESTINATION .)
-    install(FILES README.md DESTINATION .)
+    install(FILES README.md LICENSE DESTINATION .)
 else()
     include(GNUInstallDirs)
     install(TARGETS kurvalina RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
