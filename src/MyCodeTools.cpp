@@ -1,15 +1,27 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <thread>
 
-#include "main.h"
-// Last: its clear() macro would rewrite the clear() members of the standard headers.
-#include "MyCodeTools.h"
+#include "terminal/EscapeSequences.h"
+// Last: its clear() macro would rewrite the clear() members of the headers above.
+#include <kurvalina/MyCodeTools.h>
 
 namespace {
+
+void WriteToStandardOutput(const char* text, std::size_t size) {
+    std::fwrite(text, 1, size, stdout);
+}
+
+kurvalina::TextWriter writer = WriteToStandardOutput;
+
+void Write(std::string_view text) {
+    writer(text.data(), text.size());
+}
 
 constexpr std::size_t kEssqSize = 100;
 
@@ -44,10 +56,18 @@ void SleepPastSecond(int64_t i64Second) {
 
 } // namespace
 
+void kurvalina::SetTextWriter(TextWriter textWriter) {
+    writer = textWriter != nullptr ? textWriter : WriteToStandardOutput;
+}
+
+void kurvalina::ClearScreen() {
+    Write(kHomeThenEraseBelow);
+}
+
 void gotoxy(int x, int y) {
     char essq[kEssqSize];
     FormatCursorMove(essq, x, y);
-    printf("%s", essq);
+    Write(essq);
 }
 
 void PrintSpaces(uint8_t u8Space) {
@@ -57,7 +77,7 @@ void PrintSpaces(uint8_t u8Space) {
         caSpace[u8NN] = ' ';
         caSpace[u8NN + 1] = '\0';
     }
-    printf("%s", caSpace);
+    Write(caSpace);
 }
 
 void Delay(int delay) {
@@ -95,8 +115,8 @@ void CheckPrint() {
             PutAt(u8XX, u8NN, '*');
         }
     }
-    fwrite(strPattern.data(), 1, strPattern.size(), stdout);
-    fflush(stdout);
+    Write(strPattern);
+    std::fflush(stdout);
 }
 
 double AhochX(double dA, double dX) {
@@ -105,11 +125,11 @@ double AhochX(double dA, double dX) {
 
 void AchseBeschriften(int XLinks, int XRechts, int yOben, int yUnten) {
     gotoxy(0, 33);
-    printf("%d", XLinks);
+    Write(std::to_string(XLinks));
     gotoxy(125, 33);
-    printf("%d", XRechts);
+    Write(std::to_string(XRechts));
     gotoxy(64, 1);
-    printf("%d", yOben);
+    Write(std::to_string(yOben));
     gotoxy(64, 79);
-    printf("%d", yUnten);
+    Write(std::to_string(yUnten));
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "MyCodeTools.h"
+#include <kurvalina/MyCodeTools.h>
 
 #define PROG_NAME "Kurvalina"
 

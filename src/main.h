@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ConsoleWindow.h"
+#include <kurvalina/ConsoleWindow.h>
 
 #define WIN_X_WIDTH 700
 #define WIN_Y_WIDTH 700
@@ -13,8 +13,6 @@
 #define Y_RESOLUTON WIN_Y_WIDTH
 #define WIN_X_MITTE (WIN_X_WIDTH / 2)
 #define WIN_Y_MITTE (WIN_Y_WIDTH / 2)
-#define CHARMAX_X 128
-#define CHARMAX_Y 80
 #define COULOUR_MAX_VAL 16777216UL
 
 // The drawing surface: the console window and its device context.

@@ -17,7 +17,7 @@
 #include <vector>
 
 // Last: its clear() macro would rewrite the clear() members of the headers above.
-#include "MyCodeTools.h"
+#include <kurvalina/MyCodeTools.h>
 
 namespace {
 

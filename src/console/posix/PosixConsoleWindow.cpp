@@ -1,4 +1,4 @@
-#include "ConsoleWindow.h"
+#include <kurvalina/ConsoleWindow.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -9,6 +9,8 @@
 #include "screen/TerminalWindow.h"
 #include "windows/ConsoleChoice.h"
 #include "windows/WindowsConsoleDevice.h"
+// Last: its clear() macro would rewrite the clear() members of the headers above.
+#include <kurvalina/MyCodeTools.h>
 
 using namespace kurvalina;
 
@@ -19,6 +21,11 @@ TerminalWindow* vt = nullptr; // lives until the program ends
 
 std::FILE* StandardOutput() {
     return stdout;
+}
+
+// The console tools' text, noted as the plotter's own printf is.
+void PrintToolsText(const char* text, std::size_t size) {
+    vt->Print(std::string_view(text, size));
 }
 
 bool IsVtContext(HDC hDC) {
@@ -57,11 +64,12 @@ HDC ConsoleGetDC(HWND hWnd) {
         if (WindowsConsoleDevice* device = WindowsConsoleDevice::Get()) {
             device->EnterOutputMode();
             device->EnterInputMode();
-            // Text printed goes through ConsolePrintf, which has it noted.
+            // Text printed goes through ConsolePrintf or the tools' writer, which have it noted.
             TerminalIdentity identity = IdentityFromEnvironment();
             identity.windowsConsole = true;
             vt = new TerminalWindow(*device, identity, StandardOutput, true);
             vt->BufferText(); // before anything is printed
+            SetTextWriter(PrintToolsText);
         }
     }
     return vt != nullptr ? VtGetDC() : GetDC(hWnd);

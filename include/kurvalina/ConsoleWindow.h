@@ -6,12 +6,30 @@
 
 #ifdef _WIN32
 
-#include "windows/WindowsConsole.h"
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-// The plotter's drawing goes through the console window: straight to GDI where the window is on
+// Lets the console interpret the cursor sequences of the console tools (consoles before Windows
+// 10 refuse and keep showing text; a file or pipe gets the bytes as they are). From here on the
+// console's modes and output code page are put back at every exit.
+void EnableControlSequences();
+// GetDC, ReleaseDC and SetPixel for the console window: GDI's where the console window is on
+// screen; in a pseudo console, whose window is never shown, the picture goes out as VT instead.
+HDC ConsoleGetDC(HWND hWnd);
+int ConsoleReleaseDC(HWND hWnd, HDC hDC);
+COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color);
+// "cls" and "pause": the command interpreter's, or the same done through the pseudo console.
+int ConsoleCommand(const char* command);
+// printf, with the text noted where it goes to a pseudo console: pictures leave its cells to it.
+int ConsolePrintf(const char* format, ...)
+#ifdef __GNUC__
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)))
+#endif
+    ;
+
+// The program's drawing goes through the console window: straight to GDI where the window is on
 // screen, as VT through a pseudo console, whose window nobody sees. Its text goes through the
 // console window too, which keeps the picture off it.
 #define GetDC ConsoleGetDC
