@@ -70,7 +70,7 @@ int RunKurvalina() {
     hDC = GetDC(hWnd);
     SetConsoleTitleA(PROG_NAME);
     MoveWindow(hWnd, 100, 10, WIN_X_WIDTH + ADDITIONAL_X, WIN_Y_WIDTH + ADDITIONAL_Y, TRUE);
-    ConsoleCommand("cls");
+    system("cls");
     gotoxy(0, 0);
     KreuzZeichnen();
     Kurvalina(-5, 5, -1.2f, 1.2f);
@@ -79,6 +79,6 @@ int RunKurvalina() {
     ReleaseDC(hWnd, hDC);
     hDC = NULL;
     printf("\n\r\a");
-    ConsoleCommand("pause");
+    system("pause");
     return 0;
 }

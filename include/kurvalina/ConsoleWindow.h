@@ -20,8 +20,6 @@ void EnableControlSequences();
 HDC ConsoleGetDC(HWND hWnd);
 int ConsoleReleaseDC(HWND hWnd, HDC hDC);
 COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color);
-// "cls" and "pause": the command interpreter's, or the same done through the pseudo console.
-int ConsoleCommand(const char* command);
 // printf, with the text noted where it goes to a pseudo console: pictures leave its cells to it.
 int ConsolePrintf(const char* format, ...)
 #ifdef __GNUC__
@@ -39,43 +37,82 @@ int ConsolePrintf(const char* format, ...)
 
 #else
 
-#include <cstdint>
+// Stands in for <windows.h>: the Win32 names a console-drawing program uses around its drawing.
 
-using BOOL = int;
-using COLORREF = std::uint32_t;
+#include <cstdint>
+#include <cstdlib>
+
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef std::uint16_t WORD;
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef std::uint32_t COLORREF;
 namespace kurvalina {
 struct ConsoleWindow;
 struct DeviceContext;
 } // namespace kurvalina
-using HWND = kurvalina::ConsoleWindow*;
-using HDC = kurvalina::DeviceContext*;
+typedef kurvalina::ConsoleWindow* HWND;
+typedef kurvalina::DeviceContext* HDC;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
 
 #ifndef TRUE
 #define TRUE 1
 #define FALSE 0
 #endif
 #define CLR_INVALID 0xFFFFFFFFu
+#define RGB(r, g, b)                                                                               \
+    static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
+                          (static_cast<DWORD>(static_cast<BYTE>(b)) << 16))
+#define GetRValue(rgb) static_cast<BYTE>(rgb)
+#define GetGValue(rgb) static_cast<BYTE>(static_cast<DWORD>(rgb) >> 8)
+#define GetBValue(rgb) static_cast<BYTE>(static_cast<DWORD>(rgb) >> 16)
 
 // A terminal interprets control sequences as it is.
 inline void EnableControlSequences() {}
 
 // The terminal this process runs in, or null when it has none. Nothing is written before it is
-// asked for something.
+// asked for something; see kurvalina::ConsoleOptions for what taking it does to the process.
 HWND GetConsoleWindow();
-// A 700 × 700 pixel surface shown in the terminal's text area, black at first.
+// A 700 × 700 pixel surface shown in the terminal's text area, black at first. Null for a handle
+// that is not the console window.
 HDC GetDC(HWND hWnd);
-// Sends the whole picture and gives the surface back.
+// Sends the whole picture and gives the surface back: 1, or 0 for a handle not handed out (or
+// given back already).
 int ReleaseDC(HWND hWnd, HDC hDC);
-// Colour 0x00BBGGRR at client pixel (x, y). Only memory is touched; frames follow.
+// Colour 0x00BBGGRR at client pixel (x, y), the colour set; CLR_INVALID outside the surface or for
+// a handle not handed out. Only memory is touched; frames follow.
 COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color);
+// SetPixel, answering whether the pixel was set.
+BOOL SetPixelV(HDC hDC, int x, int y, COLORREF color);
+// The colour stored at (x, y): black where nothing was drawn, CLR_INVALID outside the surface or
+// for a handle not handed out.
+COLORREF GetPixel(HDC hDC, int x, int y);
 // Asks the terminal to move the window and size its text area; it may ignore that.
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
 // The window title; the one it replaces comes back at exit.
 BOOL SetConsoleTitleA(const char* title);
-// "cls" clears the screen and its scrollback; "pause" prompts and waits for one key. No shell is
-// started, and no other command exists.
-int ConsoleCommand(const char* command);
+// Waits `milliseconds`.
+void Sleep(DWORD milliseconds);
+// conio's keys: one key without echo, waiting (a key of several bytes comes a byte a call);
+// whether a key is waiting, at once. The terminal's mode is as found between calls.
+int _getch();
+int _kbhit();
 
 #endif
+
+// system() as on Windows: "cls" clears the screen and its scrollback, "pause" prompts and waits
+// for one key, through the console window where it shows a picture; every other command goes to
+// the C library's system(). C linkage and system()'s own signature, so that <stdlib.h> declaring
+// system() after this header declares this one again, harmlessly.
+extern "C" int ConsoleCommand(const char* command);
+namespace std {
+using ::ConsoleCommand; // std::system(command) becomes std::ConsoleCommand(command)
+} // namespace std
+#define system(command) ConsoleCommand(command)
 
 #endif

@@ -1,10 +1,12 @@
 #include <kurvalina/ConsoleWindow.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "posix/OutputTap.h"
@@ -66,6 +68,33 @@ ConsoleWindow* console = nullptr; // lives until the program ends: the exit hand
     }
     ::_exit(1);
 }
+
+// The bytes of a key read by _getch and not yet returned: conio gives a key a byte a call.
+std::string pendingKey;
+
+int TakePendingByte() {
+    const unsigned char byte = static_cast<unsigned char>(pendingKey.front());
+    pendingKey.erase(0, 1);
+    return byte;
+}
+
+// The terminal's input mode for one call of _getch or _kbhit, and as found again after it.
+class ModeAsFound {
+  public:
+    explicit ModeAsFound(PosixTerminal& terminal)
+        : terminal_(terminal), wasInMode_(terminal.InInputMode()) {}
+    ~ModeAsFound() {
+        if (!wasInMode_) {
+            terminal_.LeaveInputMode();
+        }
+    }
+    ModeAsFound(const ModeAsFound&) = delete;
+    ModeAsFound& operator=(const ModeAsFound&) = delete;
+
+  private:
+    PosixTerminal& terminal_;
+    bool wasInMode_;
+};
 
 } // namespace
 
@@ -159,9 +188,60 @@ BOOL SetConsoleTitleA(const char* title) {
     return TRUE;
 }
 
+BOOL SetPixelV(HDC hDC, int x, int y, COLORREF color) {
+    return SetPixel(hDC, x, y, color) != CLR_INVALID ? TRUE : FALSE;
+}
+
+COLORREF GetPixel(HDC hDC, int x, int y) {
+    if (hDC == nullptr) {
+        return CLR_INVALID;
+    }
+    const PixelSurface& surface = hDC->surface;
+    if (x < 0 || x >= surface.Width() || y < 0 || y >= surface.Height()) {
+        return CLR_INVALID;
+    }
+    return surface.Palette()[surface.IndexAt(x, y)];
+}
+
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int _getch() {
+    if (!pendingKey.empty()) {
+        return TakePendingByte();
+    }
+    HWND hWnd = GetConsoleWindow();
+    if (hWnd == nullptr || !hWnd->terminal->IsStandardInput()) {
+        unsigned char byte = 0;
+        ssize_t n;
+        while ((n = ::read(STDIN_FILENO, &byte, 1)) < 0 && errno == EINTR) {
+        }
+        return n == 1 ? byte : EOF;
+    }
+    const ModeAsFound mode(*hWnd->terminal);
+    if (!hWnd->terminal->ReadKey(pendingKey) || pendingKey.empty()) {
+        return EOF;
+    }
+    return TakePendingByte();
+}
+
+int _kbhit() {
+    if (!pendingKey.empty()) {
+        return 1;
+    }
+    HWND hWnd = GetConsoleWindow();
+    if (hWnd == nullptr || !hWnd->terminal->IsStandardInput()) {
+        return 0;
+    }
+    const ModeAsFound mode(*hWnd->terminal);
+    return hWnd->terminal->KeyWaiting() ? 1 : 0;
+}
+
 int ConsoleCommand(const char* command) {
     if (command == nullptr) {
-        return 0; // as system(NULL): no interpreter
+        std::fflush(stdout);
+        return (std::system)(command);
     }
     if (std::strcmp(command, "cls") == 0) {
         HWND hWnd = GetConsoleWindow();
@@ -183,5 +263,7 @@ int ConsoleCommand(const char* command) {
         std::fflush(stdout);
         return 0;
     }
-    return -1;
+    std::fflush(stdout);
+    // Parenthesised: the name alone, not the system() of the public header.
+    return (std::system)(command);
 }

@@ -132,6 +132,23 @@ bool PosixTerminal::EnterInputMode() {
     return true;
 }
 
+void PosixTerminal::LeaveInputMode() {
+    // As Restore(): no foreground to wait for on a terminal no longer ours.
+    if (modeChanged_ && (InForeground() || !Controlling())) {
+        if (OurModeInPlace()) {
+            ::tcsetattr(fd_, TCSANOW, &saved_);
+        }
+        modeChanged_ = false;
+    }
+}
+
+bool PosixTerminal::KeyWaiting() {
+    if (input_.KeyWaiting()) {
+        return true;
+    }
+    return InForeground() && EnterInputMode() && WaitForDescriptor(fd_, POLLIN, 0) > 0;
+}
+
 void PosixTerminal::Write(std::string_view bytes) {
     const sig_atomic_t stops = stops_;
     while (!bytes.empty() && stops_ == stops) {

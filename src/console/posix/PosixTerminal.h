@@ -45,6 +45,11 @@ class PosixTerminal final : public TerminalDevice {
 
     // Non-canonical input without echo, signals kept. False when not allowed or not possible.
     bool EnterInputMode();
+    bool InInputMode() const { return modeChanged_; }
+    // The mode found put back, nothing else: between keys the program reads itself (_getch).
+    void LeaveInputMode();
+    // A key is waiting: read already, or ready on the terminal in input mode. Does not wait.
+    bool KeyWaiting();
     // Writes everything, retrying short writes; a terminal that went away is not an error here.
     // A write cut by a stop (Ctrl-Z) is not finished after it: the terminal dropped what it had
     // not shown yet, and the rest would show as text.

@@ -31,6 +31,8 @@ class TerminalInput {
     // Waits for one whole key; answers that arrive late are skipped. False at end of input.
     // `idle` runs now and then while nothing comes, and soon after an interrupted wait.
     bool ReadKey(std::string& key, const std::function<void()>& idle = {});
+    // A key read with an answer and not taken yet.
+    bool KeyWaiting() const { return !keys_.empty(); }
     // Queries were sent and their answer has not come yet, nor has the wait for it ended.
     bool AnswerOutstanding() const { return reader_.AnswerExpected(); }
     // Reads until the outstanding answer is in or the timeout passes: an answer still on its way

@@ -19,5 +19,6 @@
 #undef ReleaseDC
 #undef SetPixel
 #undef printf
+#undef system
 
 #endif

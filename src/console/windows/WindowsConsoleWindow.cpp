@@ -115,17 +115,16 @@ int ConsolePrintf(const char* format, ...) {
 }
 
 int ConsoleCommand(const char* command) {
-    if (vt == nullptr || command == nullptr) {
-        std::fflush(stdout);
-        return std::system(command);
+    if (vt != nullptr && command != nullptr) {
+        if (std::strcmp(command, "cls") == 0) {
+            vt->Clear();
+            return 0;
+        }
+        if (std::strcmp(command, "pause") == 0) {
+            vt->Pause();
+            return 0;
+        }
     }
-    if (std::strcmp(command, "cls") == 0) {
-        vt->Clear();
-        return 0;
-    }
-    if (std::strcmp(command, "pause") == 0) {
-        vt->Pause();
-        return 0;
-    }
-    return -1;
+    std::fflush(stdout);
+    return std::system(command);
 }
