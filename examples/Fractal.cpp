@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-const int SIZE = 700;
+const int PICTURE_SIZE = 700;
 const int MAX_ITERATIONS = 64;
 
 int main() {
@@ -15,10 +15,10 @@ int main() {
         return 1;
     }
     HDC hDC = GetDC(hWnd);
-    for (int y = 0; y < SIZE; y++) {
-        for (int x = 0; x < SIZE; x++) {
-            const double cr = -2.2 + 3.0 * x / SIZE;
-            const double ci = -1.5 + 3.0 * y / SIZE;
+    for (int y = 0; y < PICTURE_SIZE; y++) {
+        for (int x = 0; x < PICTURE_SIZE; x++) {
+            const double cr = -2.2 + 3.0 * x / PICTURE_SIZE;
+            const double ci = -1.5 + 3.0 * y / PICTURE_SIZE;
             double zr = 0.0;
             double zi = 0.0;
             int n = 0;
