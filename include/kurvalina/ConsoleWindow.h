@@ -59,6 +59,24 @@ struct POINT {
     LONG x;
     LONG y;
 };
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+// Pens, brushes and bitmaps: opaque handles, checked before use, so a deleted or foreign one gets
+// Win32's failure answer and is never followed.
+namespace kurvalina {
+struct PenObject;
+struct BrushObject;
+struct BitmapObject;
+} // namespace kurvalina
+typedef void* HGDIOBJ;
+typedef kurvalina::PenObject* HPEN;
+typedef kurvalina::BrushObject* HBRUSH;
+typedef kurvalina::BitmapObject* HBITMAP;
 
 #ifndef TRUE
 #define TRUE 1
@@ -71,6 +89,22 @@ struct POINT {
 #define GetRValue(rgb) static_cast<BYTE>(rgb)
 #define GetGValue(rgb) static_cast<BYTE>(static_cast<DWORD>(rgb) >> 8)
 #define GetBValue(rgb) static_cast<BYTE>(static_cast<DWORD>(rgb) >> 16)
+
+#define PS_SOLID 0
+#define PS_NULL 5
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define DC_BRUSH 18
+#define DC_PEN 19
+#define SRCCOPY static_cast<DWORD>(0x00CC0020)
 
 // A terminal interprets control sequences as it is.
 inline void EnableControlSequences() {}
@@ -92,6 +126,54 @@ BOOL SetPixelV(HDC hDC, int x, int y, COLORREF color);
 // The colour stored at (x, y): black where nothing was drawn, CLR_INVALID outside the surface or
 // for a handle not handed out.
 COLORREF GetPixel(HDC hDC, int x, int y);
+// Pens, brushes and shapes, drawn as GDI draws them, on the window's surface or a memory
+// context's bitmap. A shape on the window's surface goes out with the next frame due.
+//
+// A pen `width` pixels wide (0 and 1: one pixel; wider ones have round ends; a negative width
+// counts as its size); PS_NULL draws nothing, every other style draws solid.
+HPEN CreatePen(int style, int width, COLORREF color);
+HBRUSH CreateSolidBrush(COLORREF color);
+// WHITE_BRUSH to DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH (HOLLOW_BRUSH), WHITE_PEN, BLACK_PEN,
+// NULL_PEN, DC_BRUSH, DC_PEN; null for any other index. Never to be deleted (deleting does
+// nothing).
+HGDIOBJ GetStockObject(int index);
+// Selects a pen, brush or (into a memory context) bitmap, answering the object it replaces; null
+// for a handle that is not one, or a bitmap already selected into another context.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+// Deletes a pen, brush or bitmap; one still selected goes when its context lets it go. FALSE
+// for a handle that is not one.
+BOOL DeleteObject(HGDIOBJ object);
+// The colours DC_PEN and DC_BRUSH draw with in this context (black and white at first); the
+// colour before, or CLR_INVALID for a context not handed out.
+COLORREF SetDCPenColor(HDC hdc, COLORREF color);
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color);
+// The current position, and the previous one in *previous when it is not null.
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+// A line from the current position up to (x, y), that point left out; it becomes the current
+// position.
+BOOL LineTo(HDC hdc, int x, int y);
+// Lines through `count` points (2 at least), the last point left out; the position stays.
+BOOL Polyline(HDC hdc, const POINT* points, int count);
+// Outlined with the pen, filled with the brush; the right and bottom edges are left out.
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// Closed, filled in alternate mode (a point inside an odd number of edges is inside).
+BOOL Polygon(HDC hdc, const POINT* points, int count);
+// The rectangle, its right and bottom edges left out, in the brush's colour: 1, or 0 for a null
+// rectangle or a handle that is not a brush.
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+// The rectangle's one-pixel border in the brush's colour.
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
+// A memory context holding a 1 × 1 bitmap until one is selected into it.
+HDC CreateCompatibleDC(HDC hdc);
+// A bitmap of width × height pixels, black (a negative side counts as its size, 0 makes it 1 × 1);
+// null when it is too large for memory.
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+// Copies pixels between contexts (SRCCOPY only); copied to the window they go out as one frame.
+BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop);
+// Deletes a memory context, letting its objects go.
+BOOL DeleteDC(HDC hdc);
 // Asks the terminal to move the window and size its text area; it may ignore that.
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
 // The window title; the one it replaces comes back at exit.

@@ -11,7 +11,8 @@ here=$3
 
 # The Win32 and runtime names, clear(), the include guards.
 allowed="CLR_INVALID FALSE GetBValue GetGValue GetRValue KURVALINA_CONSOLE_WINDOW_H MY_CODE_TOOL_H
-RGB TRUE clear system"
+RGB TRUE clear system PS_SOLID PS_NULL WHITE_BRUSH LTGRAY_BRUSH GRAY_BRUSH DKGRAY_BRUSH BLACK_BRUSH
+NULL_BRUSH HOLLOW_BRUSH WHITE_PEN BLACK_PEN NULL_PEN DC_BRUSH DC_PEN SRCCOPY"
 
 macros() { # the names of the macros defined by the lines on standard input, sorted
     "$cxx" -std="$1" "${@:2}" -dM -E -x c++ - | awk '{ sub(/\(.*/, "", $2); print $2 }' | sort -u

@@ -49,6 +49,14 @@ bool PixelSurface::Set(int x, int y, std::uint32_t colour) {
     return true;
 }
 
+void PixelSurface::FillRow(int y, int x0, int x1, std::uint32_t colour) {
+    std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
+    std::fill(row + x0, row + x1, IndexOf(colour & 0xffffff));
+    blank_ = false;
+    dirty_ = dirty_.Union({x0, y, x1, y + 1});
+    writes_ += static_cast<std::uint64_t>(x1 - x0);
+}
+
 void PixelSurface::Clear() {
     if (!blank_) {
         std::fill(pixels_.begin(), pixels_.end(), kUndrawn);

@@ -39,6 +39,9 @@ class PixelSurface {
 
     // Stores a 0x00BBGGRR colour; false (and nothing stored) outside the surface.
     bool Set(int x, int y, std::uint32_t colour);
+    // Stores a colour in [x0, x1) of row y, which the caller has kept inside the surface: a
+    // shape's run costs one palette look-up.
+    void FillRow(int y, int x0, int x1, std::uint32_t colour);
     // Every pixel back to undrawn, nothing dirty. A surface with nothing drawn since it was made
     // or cleared is not filled again: its memory is untouched.
     void Clear();

@@ -36,9 +36,9 @@ void Presenter::Cleared() {
     }
 }
 
-void Presenter::Changed() {
+void Presenter::Changed(bool now) {
     const bool allowed = rules_.drawingFrames < 0 || drawingFrames_ < rules_.drawingFrames;
-    if (allowed && pacer_.Due(FramePacer::Clock::now())) {
+    if (allowed && (now || pacer_.Due(FramePacer::Clock::now()))) {
         const std::uint64_t before = frames_;
         SendFrame(rules_.wholeFrames);
         drawingFrames_ += static_cast<int>(frames_ - before);

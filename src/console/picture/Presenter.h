@@ -39,8 +39,9 @@ class Presenter {
 
     // The screen was cleared: it shows the black ground only, and the surface is empty.
     void Cleared();
-    // Pixels changed: a frame if one is due.
-    void Changed();
+    // Pixels changed: a frame if one is due, or at once when `now` and the rules allow more
+    // frames while drawing.
+    void Changed(bool now = false);
     // The whole picture, now.
     void Finish();
     // After the drawing: the whole picture again if the window's size changed, or if text came

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "posix/DrawingContexts.h"
 #include "posix/OutputTap.h"
 #include "posix/PosixTerminal.h"
 #include "posix/SignalHandlers.h"
@@ -117,9 +118,15 @@ HWND GetConsoleWindow() {
     return console;
 }
 
+TerminalWindow* kurvalina::ConsoleTerminalWindow() {
+    return console != nullptr ? &console->vt : nullptr;
+}
+
 HDC GetDC(HWND hWnd) {
     if (hWnd == nullptr) {
-        return new DeviceContext;
+        HDC hDC = new DeviceContext;
+        NoteWindowlessContext(hDC, true);
+        return hDC;
     }
     // First of all: a terminal or multiplexer may take a query it does not know for a title.
     hWnd->PushTitle();
@@ -132,9 +139,13 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
         return 0;
     }
     if (hWnd == nullptr || !hDC->presenter) {
+        if (IsMemoryContext(hDC)) {
+            return 0; // DeleteDC's to delete
+        }
         if (hDC->presenter) {
             hDC->presenter->Finish();
         }
+        NoteWindowlessContext(hDC, false);
         delete hDC;
         return 1;
     }
@@ -146,8 +157,9 @@ COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color) {
     if (hDC == nullptr) {
         return CLR_INVALID;
     }
-    const bool set =
-        console != nullptr ? console->vt.Draw(*hDC, x, y, color) : hDC->surface.Set(x, y, color);
+    const bool set = IsMemoryContext(hDC) ? hDC->Target().Set(x, y, color)
+                     : console != nullptr ? console->vt.Draw(*hDC, x, y, color)
+                                          : hDC->surface.Set(x, y, color);
     return set ? color & 0xFFFFFF : CLR_INVALID;
 }
 
@@ -196,7 +208,7 @@ COLORREF GetPixel(HDC hDC, int x, int y) {
     if (hDC == nullptr) {
         return CLR_INVALID;
     }
-    const PixelSurface& surface = hDC->surface;
+    const PixelSurface& surface = hDC->Target();
     if (x < 0 || x >= surface.Width() || y < 0 || y >= surface.Height()) {
         return CLR_INVALID;
     }

@@ -3,16 +3,25 @@
 
 #include <memory>
 
+#include "drawing/Painter.h"
 #include "picture/PixelSurface.h"
 #include "picture/Presenter.h"
 
 namespace kurvalina {
 
 // What an HDC points at: the pixels, and what shows them. Without a presenter (no terminal) the
-// drawing stays in memory.
+// drawing stays in memory. A memory context (CreateCompatibleDC) draws into its bitmap instead.
 struct DeviceContext {
+    explicit DeviceContext(bool memory = false) : painter(memory) {}
+
     PixelSurface surface;
     std::unique_ptr<Presenter> presenter;
+    Painter painter; // pen, brush, position, and a memory context's bitmap
+
+    // Where drawing lands: the bitmap of a memory context, the window's surface otherwise.
+    PixelSurface& Target() {
+        return painter.Bitmap() != nullptr ? painter.Bitmap()->pixels : surface;
+    }
 };
 
 } // namespace kurvalina

@@ -78,6 +78,11 @@ bool TerminalWindow::Draw(DeviceContext& dc, int x, int y, std::uint32_t colour)
     if (!dc.surface.Set(x, y, colour)) {
         return false;
     }
+    Drew(dc, false);
+    return true;
+}
+
+void TerminalWindow::Drew(DeviceContext& dc, bool now) {
     if (dc.presenter) {
         if (terminal.TakeResized()) {
             FollowWindowSize();
@@ -85,9 +90,8 @@ bool TerminalWindow::Draw(DeviceContext& dc, int x, int y, std::uint32_t colour)
         if (terminal.TakeOutputLost()) {
             dc.presenter->Lost(); // stopped and continued meanwhile
         }
-        dc.presenter->Changed();
+        dc.presenter->Changed(now);
     }
-    return true;
 }
 
 Presenter* TerminalWindow::PictureShown() {

@@ -54,6 +54,9 @@ class TerminalWindow {
     DeviceContext* Drawing() const { return dc_; }
     // Colour 0x00BBGGRR at (x, y), and a frame where one is due. False outside the surface.
     bool Draw(DeviceContext& dc, int x, int y, std::uint32_t colour);
+    // The surface changed by a shape or a copy: a frame where one is due, or at once when `now`
+    // (a whole picture copied in goes out as one frame).
+    void Drew(DeviceContext& dc, bool now);
 
     // The whole window again at its size now: black, the text, then the picture over them.
     void Repaint();

@@ -1,0 +1,139 @@
+// Compares the shape cases as GDI drew them under Wine (ShapeDump.exe's output, the file named
+// as the argument) with the same cases drawn here, case by case and pixel for pixel.
+// Exit status 0 when every case matches but those known to differ, 1 otherwise.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "ShapeCases.h"
+
+namespace {
+
+// Cases where our pixels are not yet GDI's, each with the reason. A case here that comes to match
+// fails the comparison, so that the list stays true.
+const std::map<std::string, std::string> kKnownDifferences = {
+    {"line width 3 diagonal",
+     "wide pens: GDI fills a polygon around the line whose round ends are not a true circle; "
+     "ours are the pixels within half the width of the segment"},
+    {"line width 5 steep", "wide pens: as for \"line width 3 diagonal\""},
+    {"polyline width 3", "wide pens: as for \"line width 3 diagonal\""},
+    {"ellipse width 3", "wide pens on an ellipse: GDI's outline is not the difference of two "
+                        "ellipses that ours is"},
+};
+
+// Answers where Wine and Microsoft's documentation part: the documentation is followed.
+const std::map<std::string, std::string> kDocumentedAnswers = {
+    {"answer: FillRect with a pen for a brush",
+     "Wine fills with whatever it selected and answers 1; the documentation answers 0 when "
+     "FillRect fails, and a pen is no brush to fill with"},
+    {"answer: FillRect with a deleted brush",
+     "Wine answers 1 for a brush it could not select; as above, here 0 (plus DeleteObject's 1)"},
+};
+
+// The pictures of a dump, by case name.
+std::map<std::string, std::string> Split(const std::string& dump) {
+    std::map<std::string, std::string> cases;
+    std::istringstream in(dump);
+    std::string line, name;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.rfind("case ", 0) == 0) {
+            name = line.substr(5);
+            cases[name];
+        } else if (!name.empty()) {
+            cases[name] += line + "\n";
+        }
+    }
+    return cases;
+}
+
+int Differing(const std::string& a, const std::string& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        const char ca = i < a.size() ? a[i] : ' ';
+        const char cb = i < b.size() ? b[i] : ' ';
+        count += (ca != cb || ca == '?') ? 1 : 0;
+    }
+    return count;
+}
+
+// GDI's picture and ours, side by side.
+void ShowBoth(const std::string& gdi, const std::string& ours) {
+    std::istringstream a(gdi), b(ours);
+    std::string la, lb;
+    std::cout << "    GDI under Wine          here\n";
+    while (std::getline(a, la) && std::getline(b, lb)) {
+        std::cout << "    " << la << "    " << lb << "\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: kurvalina_shape_compare <ShapeDump.exe's output>\n";
+        return 2;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    std::stringstream read;
+    read << file.rdbuf();
+    const std::map<std::string, std::string> gdi = Split(read.str());
+
+    int failures = 0, matched = 0, known = 0;
+    for (std::size_t i = 0; i < shapes::CaseCount(); ++i) {
+        const std::string name = shapes::CaseName(i);
+        const std::map<std::string, std::string> ours = Split(shapes::DrawCase(i));
+        auto found = gdi.find(name);
+        if (found == gdi.end()) {
+            std::cout << "FAIL: " << name << ": not in GDI's dump\n";
+            ++failures;
+            continue;
+        }
+        const std::string& mine = ours.at(name);
+        const int differing = Differing(found->second, mine);
+        auto expected = kKnownDifferences.find(name);
+        if (differing == 0 && expected == kKnownDifferences.end()) {
+            ++matched;
+        } else if (differing != 0 && expected != kKnownDifferences.end()) {
+            ++known;
+            std::cout << "known: " << name << ": " << differing << " pixels differ ("
+                      << expected->second << ")\n";
+        } else if (differing == 0) {
+            std::cout << "FAIL: " << name << " matches GDI now: take it off the known list\n";
+            ++failures;
+        } else {
+            std::cout << "FAIL: " << name << ": " << differing << " pixels differ\n";
+            ShowBoth(found->second, mine);
+            ++failures;
+        }
+    }
+    // The answers, each a case of its own.
+    for (const auto& [name, mine] : Split(shapes::Answers())) {
+        auto found = gdi.find(name);
+        auto documented = kDocumentedAnswers.find(name);
+        const bool same = found != gdi.end() && found->second == mine;
+        if (documented != kDocumentedAnswers.end() && !same) {
+            ++known;
+            std::cout << "documented: " << name << ": here " << mine << "    ("
+                      << documented->second << ")\n";
+        } else if (documented != kDocumentedAnswers.end()) {
+            std::cout << "FAIL: " << name << " answers as Wine now: take it off the list\n";
+            ++failures;
+        } else if (!same) {
+            std::cout << "FAIL: " << name << ": GDI answers "
+                      << (found == gdi.end() ? std::string("nothing\n") : found->second)
+                      << "    here " << mine;
+            ++failures;
+        } else {
+            ++matched;
+        }
+    }
+    std::cout << matched << " cases match GDI, " << known << " known to differ, " << failures
+              << " failed\n";
+    return failures == 0 ? 0 : 1;
+}
