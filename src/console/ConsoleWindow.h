@@ -18,13 +18,24 @@
 #define ReleaseDC ConsoleReleaseDC
 #define SetPixel ConsoleSetPixel
 #define printf ConsolePrintf
+// In a pseudo console the client area is the room the terminal behind it has, as elsewhere.
+#define MoveWindow ConsoleMoveWindow
+#define GetClientRect ConsoleGetClientRect
+#define GetWindowRect ConsoleGetWindowRect
 
 #else
 
 #include <cstdint>
 
 using BOOL = int;
+using LONG = std::int32_t;
 using COLORREF = std::uint32_t;
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
 namespace kurvalina {
 struct ConsoleWindow;
 struct DeviceContext;
@@ -44,14 +55,20 @@ inline void EnableControlSequences() {}
 // The terminal this process runs in, or null when it has none. Nothing is written before it is
 // asked for something.
 HWND GetConsoleWindow();
-// A 700 × 700 pixel surface shown in the terminal's text area, black at first.
+// A pixel surface of the window's client area, shown in the terminal's text area, black at first.
 HDC GetDC(HWND hWnd);
 // Sends the whole picture and gives the surface back.
 int ReleaseDC(HWND hWnd, HDC hDC);
 // Colour 0x00BBGGRR at client pixel (x, y). Only memory is touched; frames follow.
 COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color);
-// Asks the terminal to move the window and size its text area; it may ignore that.
+// Asks the terminal to move the window and size its text area; it may ignore that. The client
+// area becomes the size less the window's frame, and the surface being drawn follows it.
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
+// The client area: 0, 0, its width and height. Until MoveWindow, the room the terminal's window
+// has for the picture, in the picture's own pixels (700 × 700 where the terminal tells too little).
+BOOL GetClientRect(HWND hWnd, RECT* lpRect);
+// The window, frame and all, where MoveWindow last put it (0, 0 before).
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 // The window title; the one it replaces comes back at exit.
 BOOL SetConsoleTitleA(const char* title);
 // "cls" clears the screen and its scrollback; "pause" prompts and waits for one key. No shell is

@@ -42,6 +42,12 @@ struct kurvalina::ConsoleWindow {
             terminal->NoteTitlePushed();
         }
     }
+
+    void Ask() {
+        // First of all: a terminal or multiplexer may take a query it does not know for a title.
+        PushTitle();
+        vt.Ask(std::string(kWindowQueries).append(kCapabilityQueries));
+    }
 };
 
 namespace {
@@ -92,9 +98,7 @@ HDC GetDC(HWND hWnd) {
     if (hWnd == nullptr) {
         return new DeviceContext;
     }
-    // First of all: a terminal or multiplexer may take a query it does not know for a title.
-    hWnd->PushTitle();
-    hWnd->vt.Ask(std::string(kWindowQueries).append(kCapabilityQueries));
+    hWnd->Ask();
     return hWnd->vt.StartPicture();
 }
 
@@ -137,6 +141,32 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
         terminal.NoteWindowChanged(plan.request, plan.giveBack);
         hWnd->vt.claim = WindowClaim(found.columns, found.rows, plan);
     }
+    hWnd->vt.Move(x, y, width, height);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
+    if (hWnd == nullptr || lpRect == nullptr) {
+        return FALSE;
+    }
+    // Until the program sizes the window, the area is the room the terminal's window has.
+    if (!hWnd->vt.ClientAreaKnown()) {
+        hWnd->Ask();
+    }
+    const PixelSize client = hWnd->vt.ClientArea();
+    *lpRect = {0, 0, client.width, client.height};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
+    if (hWnd == nullptr || lpRect == nullptr) {
+        return FALSE;
+    }
+    if (!hWnd->vt.ClientAreaKnown()) {
+        hWnd->Ask();
+    }
+    const PixelRect window = hWnd->vt.WindowRect();
+    *lpRect = {window.x0, window.y0, window.x1, window.y1};
     return TRUE;
 }
 

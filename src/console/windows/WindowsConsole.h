@@ -23,6 +23,11 @@ void EnableControlSequences();
 HDC ConsoleGetDC(HWND hWnd);
 int ConsoleReleaseDC(HWND hWnd, HDC hDC);
 COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color);
+// MoveWindow, GetClientRect and GetWindowRect for the console window: in a pseudo console the
+// client area is the terminal's room for the picture until the program sizes the window.
+BOOL ConsoleMoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
+BOOL ConsoleGetClientRect(HWND hWnd, RECT* lpRect);
+BOOL ConsoleGetWindowRect(HWND hWnd, RECT* lpRect);
 // "cls" and "pause": the command interpreter's, or the same done through the pseudo console.
 int ConsoleCommand(const char* command);
 // printf, with the text noted where it goes to a pseudo console: pictures leave its cells to it.
