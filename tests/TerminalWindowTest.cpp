@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "BlockScreen.h"
@@ -44,7 +45,7 @@ class FakeVt final : public TerminalDevice {
     }
     bool TakeResized() override { return std::exchange(resized, false); }
     bool TakeOutputLost() override { return false; }
-    std::optional<std::string> AskMultiplexerClient(const char*) override { return std::nullopt; }
+    std::optional<std::string> AskMultiplexerClient(const char*) override { return client; }
     std::vector<FontMapEntry> FontMap() const override { return fontMap; }
     void NoteCursorHidden(bool hidden) override { cursorHidden = hidden; }
     void NoteColoursSet(std::string_view colours) override { coloursSet = colours; }
@@ -58,7 +59,8 @@ class FakeVt final : public TerminalDevice {
         resizedAt = written.size();
     }
 
-    TerminalCaps answer; // to every query
+    TerminalCaps answer;               // to every query
+    std::optional<std::string> client; // tmux's client, where asked
     std::vector<FontMapEntry> fontMap;
     std::string written;
     WindowSize size{80, 24, 0, 0};
@@ -309,6 +311,7 @@ struct ClientCase {
     WindowSize size;
     bool linuxConsole; // TERM=linux, with a font that has the half blocks
     PixelSize client;  // before MoveWindow
+    bool tmux = false; // tmux 3.5a, its client showing sixel
 };
 
 // answered, sixel, kitty, cell width and height.
@@ -316,6 +319,9 @@ const ClientCase kClients[] = {
     // The rows above the last one, every column, in pixels.
     {"Sixel", {true, true, false, 10, 20}, {120, 50, 0, 0}, false, {1200, 980}},
     {"Kitty", {true, false, true, 6, 13}, {80, 24, 0, 0}, false, {480, 299}},
+    // Below the five text rows, as high as tmux passes on pixel for pixel: 24 rows of 13 pixels
+    // hold 312, tmux keeps 246.
+    {"SixelThroughTmux", {true, true, false, 6, 13}, {80, 29, 0, 0}, false, {480, 246}, true},
     // Braille: 2 × 4 dots a cell in the rows below the five text rows and above the last.
     {"Braille", {true, false, false, 10, 20}, {80, 24, 0, 0}, false, {160, 72}},
     {"BrailleUnanswered", {}, {100, 30, 0, 0}, false, {200, 96}},
@@ -337,6 +343,10 @@ class ClientArea : public testing::TestWithParam<ClientCase> {
         if (GetParam().linuxConsole) {
             identity.term = "linux";
             vt.fontMap = {{0x2580, 223}, {0x2584, 220}, {0x2588, 219}};
+        }
+        if (GetParam().tmux) {
+            vt.answer.version = "tmux 3.5a";
+            vt.client = "clipboard,sixel 6 13\n";
         }
     }
     void TearDown() override { std::fclose(textFile); }
