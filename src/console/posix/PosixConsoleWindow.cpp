@@ -48,6 +48,13 @@ struct kurvalina::ConsoleWindow {
         PushTitle();
         vt.Ask(std::string(kWindowQueries).append(kCapabilityQueries));
     }
+
+    // Until the program sizes the window, its client area is the room the terminal's window has.
+    void LearnClientArea() {
+        if (!vt.ClientAreaKnown()) {
+            Ask();
+        }
+    }
 };
 
 namespace {
@@ -149,10 +156,7 @@ BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
     if (hWnd == nullptr || lpRect == nullptr) {
         return FALSE;
     }
-    // Until the program sizes the window, the area is the room the terminal's window has.
-    if (!hWnd->vt.ClientAreaKnown()) {
-        hWnd->Ask();
-    }
+    hWnd->LearnClientArea();
     const PixelSize client = hWnd->vt.ClientArea();
     *lpRect = {0, 0, client.width, client.height};
     return TRUE;
@@ -162,9 +166,7 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
     if (hWnd == nullptr || lpRect == nullptr) {
         return FALSE;
     }
-    if (!hWnd->vt.ClientAreaKnown()) {
-        hWnd->Ask();
-    }
+    hWnd->LearnClientArea();
     const PixelRect window = hWnd->vt.WindowRect();
     *lpRect = {window.x0, window.y0, window.x1, window.y1};
     return TRUE;
