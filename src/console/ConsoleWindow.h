@@ -28,14 +28,7 @@
 #include <cstdint>
 
 using BOOL = int;
-using LONG = std::int32_t;
 using COLORREF = std::uint32_t;
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
 namespace kurvalina {
 struct ConsoleWindow;
 struct DeviceContext;
@@ -64,6 +57,13 @@ COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color);
 // Asks the terminal to move the window and size its text area; it may ignore that. The client
 // area becomes the size less the window's frame, and the surface being drawn follows it.
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
+using LONG = std::int32_t; // 32 bits, as Win32's everywhere
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
 // The client area: 0, 0, its width and height. Until MoveWindow, the room the terminal's window
 // has for the picture, in the picture's own pixels (700 × 700 where the terminal tells too little).
 BOOL GetClientRect(HWND hWnd, RECT* lpRect);
