@@ -67,6 +67,21 @@ void PixelSurface::Reset(int width, int height, const PixelSurface& colours) {
     dirty_ = {};
 }
 
+void PixelSurface::Resize(int width, int height) {
+    std::vector<std::uint8_t> pixels(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUndrawn);
+    if (!blank_) {
+        const int columns = std::min(width, width_);
+        for (int y = 0; y < std::min(height, height_); ++y) {
+            std::copy_n(Row(y), columns, &pixels[static_cast<std::size_t>(y) * width]);
+        }
+    }
+    pixels_.swap(pixels);
+    width_ = width;
+    height_ = height;
+    dirty_ = Area();
+}
+
 PixelRect PixelSurface::TakeDirty() {
     PixelRect dirty = dirty_;
     dirty_ = {};

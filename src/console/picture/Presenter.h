@@ -25,7 +25,7 @@ namespace kurvalina {
 // restored; the cells the program's text stands in are left to the text. Sixel frames carry the
 // changed cells; kitty frames the whole picture, each replacing the last; text-cell frames the
 // cells that changed, below the rows the run writes its text to. A multiplexer's rules may move
-// the sixel picture down, make its frames whole and few, and make its side smaller.
+// the sixel picture down, make its frames whole and few, and make it smaller.
 class Presenter {
   public:
     using Output = std::function<void(std::string_view)>;
@@ -62,7 +62,7 @@ class Presenter {
     const std::string& LastFrame() const { return frame_; }
 
   private:
-    // The window now, and the side of the picture fitted to it.
+    // The window now, and the size of the picture fitted to it.
     PictureRoom RoomNow() const;
     void SendFrame(bool whole);
     void Send();
