@@ -1,6 +1,7 @@
 #ifndef KURVALINA_PIXEL_SURFACE_H
 #define KURVALINA_PIXEL_SURFACE_H
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -86,8 +87,11 @@ class PixelSurface {
     std::vector<std::uint8_t> pixels_;
     bool blank_ = true; // every pixel undrawn
     std::vector<std::uint32_t> palette_;
-    std::uint32_t lastColour_ = 0;
-    std::uint8_t lastIndex_ = kUndrawn;
+    // The indices of colours looked up lately, by a hash of the colour: a drawing of many
+    // colours (a fractal, a gradient) finds its index without searching the palette.
+    static constexpr int kCachedColours = 256;
+    std::array<std::uint32_t, kCachedColours> cachedColour_{};
+    std::array<std::uint8_t, kCachedColours> cachedIndex_{}; // kUndrawn: nothing cached
     PixelRect dirty_;
     std::uint64_t writes_ = 0;
 };

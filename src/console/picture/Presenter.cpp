@@ -46,8 +46,16 @@ void Presenter::Cleared() {
 }
 
 void Presenter::Changed() {
+    if (--changesUntilClock_ > 0) {
+        return;
+    }
+    const FramePacer::Clock::time_point now = FramePacer::Clock::now();
+    const bool fast = now - clockRead_ < std::chrono::milliseconds(1);
+    changesPerClockRead_ = fast ? std::min(2 * changesPerClockRead_, kMaxChangesPerClockRead) : 1;
+    changesUntilClock_ = changesPerClockRead_;
+    clockRead_ = now;
     const bool allowed = rules_.drawingFrames < 0 || drawingFrames_ < rules_.drawingFrames;
-    if (allowed && pacer_.Due(FramePacer::Clock::now())) {
+    if (allowed && pacer_.Due(now)) {
         const std::uint64_t before = frames_;
         SendFrame(rules_.wholeFrames);
         drawingFrames_ += static_cast<int>(frames_ - before);

@@ -82,6 +82,14 @@ class Presenter {
     std::uint64_t frames_ = 0;
     std::uint64_t bytes_ = 0;
     int drawingFrames_ = 0; // sent by Changed() since the screen was cleared
+    // Reading the clock costs more than storing a pixel (several times more in a virtual
+    // machine). While the changes come fast, Changed() reads it once in up to
+    // kMaxChangesPerClockRead changes, a frame coming a few microseconds late for it; when they
+    // come slowly (an animation, a pause), at every change, so that none is held back.
+    static constexpr int kMaxChangesPerClockRead = 256;
+    int changesPerClockRead_ = 1;
+    int changesUntilClock_ = 1;
+    FramePacer::Clock::time_point clockRead_{};
 };
 
 } // namespace kurvalina
