@@ -18,6 +18,9 @@ using namespace kurvalina;
 
 namespace {
 
+// A whole surface of the default size.
+constexpr PixelRect kWhole = {0, 0, PixelSurface::kDefaultWidth, PixelSurface::kDefaultHeight};
+
 struct Result {
     std::size_t bytes = 0;
     double medianMs = 0, worstMs = 0;
@@ -58,7 +61,7 @@ int main() {
                     Measure(
                         [&](std::string& out) {
                             out += "\0337\033[H";
-                            kitty.Encode(surface, PixelSurface::Bounds(), out);
+                            kitty.Encode(surface, kWhole, out);
                             out += "\0338";
                         },
                         kRounds)});
@@ -74,7 +77,7 @@ int main() {
     rows.push_back({"sixel", "", Measure(encodeSixel(surface), kRounds)});
 
     // The picture fitted to an 80 x 24 window of 6 x 13 pixel cells: 299 pixels a side.
-    const int side = FittedSide({80, 24, 480, 312}, {6, 13});
+    const PixelSize side = FitInto(surface.Size(), FittedArea({80, 24, 480, 312}, {6, 13}));
     PixelSurface fitted;
     FitPicture(surface, side, fitted);
     rows.push_back({"sixel, 80 x 24 (side 299)", "", Measure(encodeSixel(fitted), kRounds)});
@@ -90,7 +93,7 @@ int main() {
     // Every cell, as if the screen showed none of them: the most a final frame can hold.
     for (const WindowSize size : {WindowSize{80, 24, 0, 0}, WindowSize{122, 57, 0, 0}}) {
         CellPicture cells;
-        const CellPicture::Layout layout = CellPicture::LayoutFor(size);
+        const CellPicture::Layout layout = CellPicture::LayoutFor(size, {}, surface.Size());
         const bool small = size.columns == 80;
         rows.push_back({small ? "text cells, 80 x 24" : "text cells, 122 x 57",
                         small ? "<= 8192 B" : "",
@@ -127,12 +130,12 @@ int main() {
 
     // Fitting the picture to the window, as each frame for a small window does.
     const Result fit = Measure([&](std::string&) { FitPicture(surface, side, fitted); }, kRounds);
-    std::printf("FitPicture to side %d: median %.3f ms, worst %.3f ms (target <= 1 ms)\n", side,
-                fit.medianMs, fit.worstMs);
+    std::printf("FitPicture to side %d: median %.3f ms, worst %.3f ms (target <= 1 ms)\n",
+                side.width, fit.medianMs, fit.worstMs);
 
     std::printf("kitty payload: indexed PNG %zu B (before base64)\n", [&] {
         std::string out;
-        kitty.Encode(surface, PixelSurface::Bounds(), out);
+        kitty.Encode(surface, kWhole, out);
         return kitty.Payload().size();
     }());
     return 0;

@@ -24,7 +24,8 @@ class BlockCanvasTest : public testing::Test {
 
     std::string Frame(PictureCanvas& canvas, const WindowSize& size) {
         std::string out;
-        canvas.Frame({surface_, surface_.Bounds(), true, {size, {}, 0}, fitted_}, out);
+        canvas.Frame({surface_, surface_.Area(), true, {size, {}, surface_.Size(), {}}, fitted_},
+                     out);
         return out;
     }
 
@@ -73,10 +74,10 @@ TEST_F(BlockCanvasTest, ShowsThePictureForTheWindowAsItIsAndAgainWhereItChanged)
         const WindowSize console{128, 48, 0, 768}, vga{80, 25, 0, 400};
         const std::string first = Frame(*canvas, console);
         EXPECT_EQ(WrongCells(first, console, half), 0);
-        EXPECT_FALSE(canvas->Outdated({console, {}, 0}));
+        EXPECT_FALSE(canvas->Outdated({console, {}, surface_.Size(), {}}));
         EXPECT_EQ(Frame(*canvas, console), "") << "nothing changed";
 
-        EXPECT_TRUE(canvas->Outdated({vga, {}, 0}));
+        EXPECT_TRUE(canvas->Outdated({vga, {}, surface_.Size(), {}}));
         EXPECT_EQ(WrongCells(Frame(*canvas, vga), vga, half), 0) << "the new layout whole";
 
         canvas->Cleared();

@@ -18,12 +18,19 @@ using namespace kurvalina;
 
 namespace {
 
+// The surface's size where the program does not size the window.
+constexpr PixelSize kDrawn = {PixelSurface::kDefaultWidth, PixelSurface::kDefaultHeight};
+
 using Layout = BlockPicture::Layout;
 using Glyph = BlockPicture::Glyph;
 
 Layout FromReference(const ReferenceBlockLayout& l) {
-    return {l.top,  0,      l.columns,
-            l.rows, l.side, l.half ? CellGlyphs::HalfBlocks : CellGlyphs::FullBlocks};
+    return {l.top,
+            0,
+            l.columns,
+            l.rows,
+            {l.side, l.side},
+            l.half ? CellGlyphs::HalfBlocks : CellGlyphs::FullBlocks};
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {
@@ -66,25 +73,25 @@ TEST(BlockPictureLayout, FitsBelowTheTextSquareOnTheConsolesCells) {
         Layout layout;
     } cases[] = {
         // fbcon at 1024 × 768: 42 rows below the text; 84 half-block pixels, 42 full ones.
-        {128, 48, CellGlyphs::HalfBlocks, {5, 0, 84, 42, 84, CellGlyphs::HalfBlocks}},
-        {128, 48, CellGlyphs::FullBlocks, {5, 0, 84, 42, 42, CellGlyphs::FullBlocks}},
+        {128, 48, CellGlyphs::HalfBlocks, {5, 0, 84, 42, {84, 84}, CellGlyphs::HalfBlocks}},
+        {128, 48, CellGlyphs::FullBlocks, {5, 0, 84, 42, {42, 42}, CellGlyphs::FullBlocks}},
         // vgacon: 19 rows below the text.
-        {80, 25, CellGlyphs::HalfBlocks, {5, 0, 38, 19, 38, CellGlyphs::HalfBlocks}},
-        {80, 25, CellGlyphs::FullBlocks, {5, 0, 38, 19, 19, CellGlyphs::FullBlocks}},
-        {0, 0, CellGlyphs::HalfBlocks, {5, 0, 36, 18, 36, CellGlyphs::HalfBlocks}}, // 80 × 24
+        {80, 25, CellGlyphs::HalfBlocks, {5, 0, 38, 19, {38, 38}, CellGlyphs::HalfBlocks}},
+        {80, 25, CellGlyphs::FullBlocks, {5, 0, 38, 19, {19, 19}, CellGlyphs::FullBlocks}},
+        {0, 0, CellGlyphs::HalfBlocks, {5, 0, 36, 18, {36, 36}, CellGlyphs::HalfBlocks}}, // 80 × 24
         // Narrow: the columns set the side; an odd side leaves a last row of top pixels.
-        {37, 100, CellGlyphs::HalfBlocks, {5, 0, 37, 19, 37, CellGlyphs::HalfBlocks}},
-        {37, 100, CellGlyphs::FullBlocks, {5, 0, 36, 18, 18, CellGlyphs::FullBlocks}},
-        {1, 24, CellGlyphs::HalfBlocks, {5, 0, 1, 1, 1, CellGlyphs::HalfBlocks}},
+        {37, 100, CellGlyphs::HalfBlocks, {5, 0, 37, 19, {37, 37}, CellGlyphs::HalfBlocks}},
+        {37, 100, CellGlyphs::FullBlocks, {5, 0, 36, 18, {18, 18}, CellGlyphs::FullBlocks}},
+        {1, 24, CellGlyphs::HalfBlocks, {5, 0, 1, 1, {1, 1}, CellGlyphs::HalfBlocks}},
         {1, 24, CellGlyphs::FullBlocks, {}}, // no room for a pixel two cells wide
         {80, 6, CellGlyphs::HalfBlocks, {}}, // no row between the text and the last row
-        {80, 7, CellGlyphs::FullBlocks, {5, 0, 2, 1, 1, CellGlyphs::FullBlocks}},
+        {80, 7, CellGlyphs::FullBlocks, {5, 0, 2, 1, {1, 1}, CellGlyphs::FullBlocks}},
         // Never more pixels than the drawing has.
-        {2000, 400, CellGlyphs::HalfBlocks, {5, 0, 700, 350, 700, CellGlyphs::HalfBlocks}},
-        {2000, 800, CellGlyphs::FullBlocks, {5, 0, 1400, 700, 700, CellGlyphs::FullBlocks}},
+        {2000, 400, CellGlyphs::HalfBlocks, {5, 0, 700, 350, {700, 700}, CellGlyphs::HalfBlocks}},
+        {2000, 800, CellGlyphs::FullBlocks, {5, 0, 1400, 700, {700, 700}, CellGlyphs::FullBlocks}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BlockPicture::LayoutFor({c.columns, c.rows, 0, 0}, c.glyphs), c.layout)
+        EXPECT_EQ(BlockPicture::LayoutFor({c.columns, c.rows, 0, 0}, c.glyphs, kDrawn), c.layout)
             << c.columns << " × " << c.rows << (c.glyphs == CellGlyphs::HalfBlocks ? " half" : "");
     }
 }
@@ -96,12 +103,13 @@ TEST(BlockPictureLayout, MatchesTheReferenceForEveryWindow) {
         for (int columns = 0; columns <= 1500; columns += columns < 12 ? 1 : 37) {
             for (int rows = 0; rows <= 760; rows += rows < 12 ? 1 : 29) {
                 const Layout layout = BlockPicture::LayoutFor(
-                    {columns, rows, 0, 0}, half ? CellGlyphs::HalfBlocks : CellGlyphs::FullBlocks);
+                    {columns, rows, 0, 0}, half ? CellGlyphs::HalfBlocks : CellGlyphs::FullBlocks,
+                    kDrawn);
                 const ReferenceBlockLayout expected = ReferenceBlockLayoutFor(columns, rows, half);
                 const Layout want = expected.Empty() ? Layout{} : FromReference(expected);
-                EXPECT_EQ(layout, want)
-                    << columns << " x " << rows << (half ? " half" : " full") << ": "
-                    << layout.columns << " x " << layout.rows << " cells, side " << layout.side;
+                EXPECT_EQ(layout, want) << columns << " x " << rows << (half ? " half" : " full")
+                                        << ": " << layout.columns << " x " << layout.rows
+                                        << " cells, side " << layout.pixels.width;
             }
         }
     }
@@ -182,8 +190,8 @@ TEST(BlockPictureCells, ACellsTwoHalvesTakeTheColourThatCameIntoUseLast) {
          Glyph::Full,
          kMagenta},
     };
-    const Layout layout = BlockPicture::LayoutFor({70, 41, 0, 0}, CellGlyphs::HalfBlocks);
-    ASSERT_EQ(layout, (Layout{5, 0, 70, 35, 70, CellGlyphs::HalfBlocks}));
+    const Layout layout = BlockPicture::LayoutFor({70, 41, 0, 0}, CellGlyphs::HalfBlocks, kDrawn);
+    ASSERT_EQ(layout, (Layout{5, 0, 70, 35, {70, 70}, CellGlyphs::HalfBlocks}));
     for (const auto& c : cases) {
         PixelSurface surface;
         int x = 600;
@@ -209,8 +217,8 @@ TEST(BlockPictureCells, ACellsTwoHalvesTakeTheColourThatCameIntoUseLast) {
 
 // With full blocks a pixel is two cells side by side, both █ in its colour.
 TEST(BlockPictureCells, AFullBlockPixelTakesTwoCells) {
-    const Layout layout = BlockPicture::LayoutFor({140, 41, 0, 0}, CellGlyphs::FullBlocks);
-    ASSERT_EQ(layout, (Layout{5, 0, 70, 35, 35, CellGlyphs::FullBlocks}));
+    const Layout layout = BlockPicture::LayoutFor({140, 41, 0, 0}, CellGlyphs::FullBlocks, kDrawn);
+    ASSERT_EQ(layout, (Layout{5, 0, 70, 35, {35, 35}, CellGlyphs::FullBlocks}));
     PixelSurface surface;
     surface.Set(20, 0, 0xFF00FF); // picture pixel (1, 0): cells 2 and 3 of row 0
     PixelSurface fitted(0, 0);
@@ -225,7 +233,7 @@ TEST(BlockPictureCells, AFullBlockPixelTakesTwoCells) {
 
 class BlockPictureFrames : public testing::Test {
   protected:
-    const Layout layout_ = BlockPicture::LayoutFor({70, 41, 0, 0}, CellGlyphs::HalfBlocks);
+    const Layout layout_ = BlockPicture::LayoutFor({70, 41, 0, 0}, CellGlyphs::HalfBlocks, kDrawn);
     PixelSurface surface_;
 };
 
@@ -266,7 +274,8 @@ TEST_F(BlockPictureFrames, SendOnlyTheCellsThatChangedInTheConsolesColoursOnBlac
     EXPECT_EQ(Count(out, "H"), 35u) << "after Forget every row goes again";
 
     out.clear();
-    picture.Encode(surface_, BlockPicture::LayoutFor({40, 41, 0, 0}, CellGlyphs::HalfBlocks), out);
+    picture.Encode(surface_,
+                   BlockPicture::LayoutFor({40, 41, 0, 0}, CellGlyphs::HalfBlocks, kDrawn), out);
     EXPECT_EQ(Count(out, "H"), 20u) << "a new layout sends every cell";
 }
 

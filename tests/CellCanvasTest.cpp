@@ -28,7 +28,7 @@ class CellCanvasTest : public testing::Test {
 
     std::string Frame(CellCanvas& canvas, const PictureRoom& room) {
         std::string out;
-        canvas.Frame({surface_, surface_.Bounds(), true, room, fitted_}, out);
+        canvas.Frame({surface_, surface_.Area(), true, room, fitted_}, out);
         return out;
     }
 
@@ -51,7 +51,7 @@ TEST_F(CellCanvasTest, TheTextRowsAndTheLastRowKeepTheirText) {
             screenText += "\033[" + std::to_string(row) + ";1H" + std::string(w.size.columns, 'x');
         }
         CellCanvas canvas(ColourDepth::Direct);
-        const std::string out = screenText + Frame(canvas, {w.size, w.cell, 0});
+        const std::string out = screenText + Frame(canvas, {w.size, w.cell, {700, 700}, {}});
         const CellScreen screen = ReplayCells(out, w.size.columns, w.size.rows);
         for (const int row : {0, 1, 2, 3, 4, w.size.rows - 1}) {
             EXPECT_EQ(screen.RowText(row), std::string(w.size.columns, 'x')) << "row " << row;
@@ -62,8 +62,8 @@ TEST_F(CellCanvasTest, TheTextRowsAndTheLastRowKeepTheirText) {
 }
 
 TEST_F(CellCanvasTest, AWindowOfAnotherLayoutGetsThePictureAgainWhole) {
-    const PictureRoom small = {{80, 24, 480, 312}, {6, 13}, 299};
-    const PictureRoom large = {{122, 57, 732, 741}, {6, 13}, 700};
+    const PictureRoom small = {{80, 24, 480, 312}, {6, 13}, {700, 700}, {299, 299}};
+    const PictureRoom large = {{122, 57, 732, 741}, {6, 13}, {700, 700}, {700, 700}};
     CellCanvas canvas(ColourDepth::Direct);
     const std::string first = Frame(canvas, small);
     EXPECT_FALSE(canvas.Outdated(small));

@@ -17,6 +17,9 @@ using namespace kurvalina;
 
 namespace {
 
+// The surface's size where the program does not size the window.
+constexpr PixelSize kDrawn = {PixelSurface::kDefaultWidth, PixelSurface::kDefaultHeight};
+
 using Layout = CellPicture::Layout;
 
 struct LayoutCase {
@@ -43,7 +46,7 @@ TEST(CellPictureLayout, FitsBelowTheTextAndAboveTheLastRow) {
         {0, 3, {5, 0, 36, 18, 72, 72}},
     };
     for (const LayoutCase& c : cases) {
-        EXPECT_EQ(CellPicture::LayoutFor({c.columns, c.rows, 0, 0}), c.layout)
+        EXPECT_EQ(CellPicture::LayoutFor({c.columns, c.rows, 0, 0}, {}, kDrawn), c.layout)
             << c.columns << " × " << c.rows;
     }
 }
@@ -57,8 +60,8 @@ TEST(CellPictureLayout, MatchesTheReferenceForEveryWindow) {
     for (const CellShape& cell : shapes) {
         for (int columns = 0; columns <= 420; columns += columns < 12 ? 1 : 17) {
             for (int rows = 0; rows <= 230; rows += rows < 12 ? 1 : 13) {
-                const Layout layout =
-                    CellPicture::LayoutFor({columns, rows, 0, 0}, {cell.width, cell.height});
+                const Layout layout = CellPicture::LayoutFor({columns, rows, 0, 0},
+                                                             {cell.width, cell.height}, kDrawn);
                 const ReferenceCellLayout expected =
                     ReferenceCellLayoutFor(columns, rows, cell.width, cell.height);
                 const bool same = layout.Empty() ? expected.Empty()
@@ -84,7 +87,7 @@ TEST(CellPictureLayout, IsSquareOnScreenWhereTheCellSizeIsKnown) {
     for (const CellShape& cell : shapes) {
         for (const auto& [columns, rows] : {std::pair{80, 24}, {82, 40}, {200, 60}, {30, 70}}) {
             const WindowSize size{columns, rows, columns * cell.width, rows * cell.height};
-            const Layout layout = CellPicture::LayoutFor(size, {cell.width, cell.height});
+            const Layout layout = CellPicture::LayoutFor(size, {cell.width, cell.height}, kDrawn);
             const std::string where = std::to_string(cell.width) + "×" +
                                       std::to_string(cell.height) + " px cells, " +
                                       std::to_string(columns) + " × " + std::to_string(rows);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kCellWidth = 6, kCellHeight = 13;
 // An 80 x 24 window of 6 x 13 pixel cells: the picture fitted to 299 pixels a side.
-const PictureRoom kRoom = {{80, 24, 480, 312}, {kCellWidth, kCellHeight}, 299};
+const PictureRoom kRoom = {{80, 24, 480, 312}, {kCellWidth, kCellHeight}, {700, 700}, {299, 299}};
 
 class KittyCanvasTest : public testing::Test {
   protected:
@@ -58,7 +58,7 @@ TEST_F(KittyCanvasTest, AfterAClearTheOldImagesGoBeforeTheNewOneIsPlaced) {
     surface_.Set(0, 0, 0xFFFFFF);
     surface_.Set(699, 699, 0xFFFFFF);
     canvas_.Cleared();
-    const std::string first = Frame(surface_.Bounds(), true);
+    const std::string first = Frame(surface_.Area(), true);
     EXPECT_EQ(first.rfind("\033_Ga=d,d=A,q=2\033\\", 0), 0u) << first.substr(0, 40);
     const KittyScreen screen = ReplayKitty(first, kCellWidth, kCellHeight, 700, 700);
     ASSERT_FALSE(screen.decodeFailed);
@@ -76,7 +76,7 @@ TEST_F(KittyCanvasTest, AfterAClearTheOldImagesGoBeforeTheNewOneIsPlaced) {
 
 TEST_F(KittyCanvasTest, AFewChangedPixelsBringTheWholePictureToTheTopLeft) {
     surface_.Set(0, 0, 0xFFFFFF);
-    Frame(surface_.Bounds(), true);
+    Frame(surface_.Area(), true);
     surface_.Set(699, 699, 0x00FFFF);
     const std::string out = Frame({699, 699, 700, 700}, false);
     const KittyScreen screen = ReplayKitty("\033[10;20H" + out, kCellWidth, kCellHeight, 700, 700);
@@ -169,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KittyNotUnderText,
     testing::Values(NotUnderCase{"WithoutTheRule", false, true, kRoom},
                     NotUnderCase{"NothingDrawn", true, false, kRoom},
-                    NotUnderCase{"NoRoom", true, true, {{80, 1, 480, 13}, {6, 13}, 0}},
-                    NotUnderCase{"NoCellSize", true, true, {{80, 24, 0, 0}, {}, 299}}),
+                    NotUnderCase{"NoRoom", true, true, {{80, 1, 480, 13}, {6, 13}, {700, 700}, {}}},
+                    NotUnderCase{
+                        "NoCellSize", true, true, {{80, 24, 0, 0}, {}, {700, 700}, {299, 299}}}),
     [](const testing::TestParamInfo<NotUnderCase>& info) { return info.param.name; });
 
 } // namespace

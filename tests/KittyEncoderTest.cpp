@@ -14,6 +14,9 @@ using namespace kurvalina;
 
 namespace {
 
+// A whole surface of the default size.
+constexpr PixelRect kWhole = {0, 0, PixelSurface::kDefaultWidth, PixelSurface::kDefaultHeight};
+
 struct Base64Case {
     std::string bytes, text;
 };
@@ -45,8 +48,8 @@ void Draw(Picture picture, PixelSurface& surface) {
     case Picture::Run: {
         DeviceContext dc;
         DrawRun(dc);
-        for (int y = 0; y < PixelSurface::kHeight; ++y) {
-            for (int x = 0; x < PixelSurface::kWidth; ++x) {
+        for (int y = 0; y < PixelSurface::kDefaultHeight; ++y) {
+            for (int x = 0; x < PixelSurface::kDefaultWidth; ++x) {
                 if (dc.surface.IndexAt(x, y) != PixelSurface::kUndrawn) {
                     surface.Set(x, y, dc.surface.Palette()[dc.surface.IndexAt(x, y)]);
                 }
@@ -84,11 +87,11 @@ struct FrameCase {
 };
 
 const FrameCase kFrames[] = {
-    {"Run", Picture::Run, PixelSurface::Bounds()},
+    {"Run", Picture::Run, kWhole},
     {"RunPart", Picture::Run, {13, 7, 613, 457}},
-    {"Noise", Picture::Noise, PixelSurface::Bounds()},
-    {"OneColour", Picture::OneColour, PixelSurface::Bounds()},
-    {"Undrawn", Picture::Undrawn, PixelSurface::Bounds()},
+    {"Noise", Picture::Noise, kWhole},
+    {"OneColour", Picture::OneColour, kWhole},
+    {"Undrawn", Picture::Undrawn, kWhole},
     {"LastPixel", Picture::OneColour, {699, 699, 700, 700}},
     {"ClippedToTheSurface", Picture::Run, {600, 650, 900, 800}},
 };
@@ -102,7 +105,7 @@ TEST_P(KittyFrames, DecodeToTheSurfaceInChunksAsTheProtocolAsks) {
     KittyEncoder encoder;
     std::string out;
     encoder.Encode(surface, c.area, out);
-    const PixelRect area = c.area.Intersect(PixelSurface::Bounds());
+    const PixelRect area = c.area.Intersect(kWhole);
 
     const std::vector<KittyCommand> commands = KittyCommands(out);
     ASSERT_FALSE(commands.empty());
@@ -170,7 +173,7 @@ TEST(KittyEncoder, NoisyPicturesNeedManyChunks) {
     Draw(Picture::Noise, surface);
     KittyEncoder encoder;
     std::string out;
-    encoder.Encode(surface, PixelSurface::Bounds(), out);
+    encoder.Encode(surface, kWhole, out);
     EXPECT_GT(KittyCommands(out).size(), 10u);
 }
 
@@ -200,7 +203,7 @@ TEST(KittyEncoder, PngBitDepthFollowsThePaletteSize) {
         }
         KittyEncoder encoder;
         std::string out;
-        encoder.Encode(surface, PixelSurface::Bounds(), out);
+        encoder.Encode(surface, kWhole, out);
         const std::string& png = encoder.Payload();
         ASSERT_GT(png.size(), 26u);
         ASSERT_EQ(png.substr(12, 4), "IHDR");

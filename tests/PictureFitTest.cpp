@@ -1,6 +1,8 @@
-// The picture fitted to a small window: its side, and what of the picture survives the scaling.
+// The picture fitted to a small window: its size, and what of the picture survives the scaling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ReferencePicture.h"
@@ -12,7 +14,8 @@ using namespace kurvalina;
 
 namespace {
 
-TEST(FittedSide, IsTheLargestSquareAboveTheLastRowUpTo700) {
+// The run's square picture in the area above the last row: the largest square there, up to 700.
+TEST(FittedArea, TheRunsPictureIsTheLargestSquareAboveTheLastRowUpTo700) {
     struct SideCase {
         const char* what;
         WindowSize size;
@@ -34,7 +37,40 @@ TEST(FittedSide, IsTheLargestSquareAboveTheLastRowUpTo700) {
         {"huge cells", {80, 24, 0, 0}, {100, 200}, 700},
     };
     for (const SideCase& c : cases) {
-        EXPECT_EQ(FittedSide(c.size, c.cell), c.side) << c.what;
+        const PixelSize fitted = FitInto({700, 700}, FittedArea(c.size, c.cell));
+        EXPECT_EQ(fitted, (PixelSize{c.side, c.side})) << c.what;
+    }
+}
+
+// The area itself, whatever the picture: every column, the rows above the last.
+TEST(FittedArea, IsEveryColumnAndTheRowsAboveTheLast) {
+    EXPECT_EQ(FittedArea({80, 24, 480, 312}, {6, 13}), (PixelSize{480, 299}));
+    EXPECT_EQ(FittedArea({200, 60, 0, 0}, {10, 20}), (PixelSize{2000, 1180}));
+    EXPECT_EQ(FittedArea({80, 2, 0, 0}, {6, 13}), (PixelSize{480, 13}));
+}
+
+// Scaled down, never up; the side that runs out of room first sets the scale; never below a
+// pixel each way while there is room.
+TEST(FitInto, KeepsTheAspectRatioAndNeverScalesUp) {
+    struct FitCase {
+        const char* what;
+        PixelSize picture, area, fitted;
+    };
+    const FitCase cases[] = {
+        {"fits as it is", {300, 200}, {480, 299}, {300, 200}},
+        {"exactly", {480, 299}, {480, 299}, {480, 299}},
+        {"wide: the width decides", {1000, 400}, {300, 300}, {300, 120}},
+        {"tall: the height decides", {400, 1000}, {300, 300}, {120, 300}},
+        {"wide in a wider area: the height decides", {1000, 400}, {2000, 200}, {500, 200}},
+        {"square in a flat area", {700, 700}, {480, 299}, {299, 299}},
+        {"rounded down", {701, 300}, {700, 700}, {700, 299}},
+        {"a line keeps a pixel", {4096, 1}, {100, 100}, {100, 1}},
+        {"a column keeps a pixel", {1, 4096}, {100, 100}, {1, 100}},
+        {"no room", {700, 700}, {0, 299}, {}},
+        {"no picture", {0, 0}, {480, 299}, {}},
+    };
+    for (const FitCase& c : cases) {
+        EXPECT_EQ(FitInto(c.picture, c.area), c.fitted) << c.what;
     }
 }
 
@@ -47,7 +83,7 @@ PixelSurface RunSurface() {
 TEST(FitPicture, AtSide700ThePictureIsUnchanged) {
     const PixelSurface source = RunSurface();
     PixelSurface fitted;
-    FitPicture(source, 700, fitted);
+    FitPicture(source, {700, 700}, fitted);
     ASSERT_EQ(fitted.Width(), 700);
     ASSERT_EQ(fitted.Height(), 700);
     EXPECT_EQ(fitted.Palette(), source.Palette());
@@ -68,7 +104,7 @@ TEST(FitPicture, KeepsEveryOnePixelLineOfTheRunsPicture) {
     for (const int side : {699, 500, 350, 299, 240, 100, 13, 1}) {
         SCOPED_TRACE(side);
         PixelSurface fitted;
-        FitPicture(source, side, fitted);
+        FitPicture(source, {side, side}, fitted);
         ASSERT_EQ(fitted.Width(), side);
         ASSERT_EQ(fitted.Height(), side);
         const int axis = 350 * side / 700;
@@ -131,7 +167,7 @@ TEST(FitPicture, TheColourThatCameIntoUseLastWins) {
     source.Set(35, 35, kSecond); // (5, 5): ... and second beside it in the next pixel
     source.Set(36, 36, kFirst);  //          over the first, set later
     PixelSurface fitted;
-    FitPicture(source, 100, fitted);
+    FitPicture(source, {100, 100}, fitted);
     struct Landing {
         int x, y;
         std::uint32_t colour;
@@ -182,7 +218,7 @@ TEST(FitPicture, MatchesTheReferenceScalingAtEverySide) {
              {1, 2, 3, 7, 13, 99, 100, 240, 299, 349, 350, 351, 499, 696, 699, 700}) {
             SCOPED_TRACE(std::string(source.what) + ", side " + std::to_string(side));
             PixelSurface fitted;
-            FitPicture(source.surface, side, fitted);
+            FitPicture(source.surface, {side, side}, fitted);
             EXPECT_EQ(WrongPixels(fitted, ReferenceFit(source.surface, side)), 0);
         }
     }
@@ -197,8 +233,60 @@ TEST(FitPicture, SidesOutsideOneTo700AreClamped) {
     for (const ClampCase c : {ClampCase{0, 1}, {-3, 1}, {701, 700}, {5000, 700}}) {
         SCOPED_TRACE(c.side);
         PixelSurface fitted;
-        FitPicture(source, c.side, fitted);
+        FitPicture(source, {c.side, c.side}, fitted);
         EXPECT_EQ(WrongPixels(fitted, ReferenceFit(source, c.fitted)), 0);
+    }
+}
+
+// A surface of any shape with a 1-pixel border and a diagonal, fitted to a small window: the fit
+// keeps its aspect ratio, the border stays whole on all four edges, and every drawn pixel lands on
+// a drawn one.
+TEST(FitPicture, ANonSquareSurfaceKeepsItsShapeAndEveryDrawnPixel) {
+    struct ShapeCase {
+        PixelSize drawn, area, fitted;
+    };
+    const ShapeCase cases[] = {
+        {{1000, 400}, {480, 299}, {480, 192}}, {{400, 1000}, {480, 299}, {119, 299}},
+        {{1366, 768}, {299, 299}, {299, 168}}, {{733, 3}, {100, 100}, {100, 1}},
+        {{9, 700}, {200, 13}, {1, 13}},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.drawn.width) + " x " + std::to_string(c.drawn.height));
+        PixelSurface source(c.drawn.width, c.drawn.height);
+        const int w = c.drawn.width, h = c.drawn.height;
+        for (int x = 0; x < w; ++x) {
+            source.Set(x, 0, 0xFFFFFF);
+            source.Set(x, h - 1, 0xFFFFFF);
+        }
+        for (int y = 0; y < h; ++y) {
+            source.Set(0, y, 0x00FFFF);
+            source.Set(w - 1, y, 0x00FFFF);
+            source.Set(y * (w - 1) / std::max(1, h - 1), y, 0xFF00FF);
+        }
+        const PixelSize size = FitInto(c.drawn, c.area);
+        ASSERT_EQ(size, c.fitted);
+        PixelSurface fitted;
+        FitPicture(source, size, fitted);
+        ASSERT_EQ(fitted.Size(), c.fitted);
+        int gaps = 0;
+        for (int x = 0; x < size.width; ++x) {
+            gaps += fitted.IndexAt(x, 0) == PixelSurface::kUndrawn;
+            gaps += fitted.IndexAt(x, size.height - 1) == PixelSurface::kUndrawn;
+        }
+        for (int y = 0; y < size.height; ++y) {
+            gaps += fitted.IndexAt(0, y) == PixelSurface::kUndrawn;
+            gaps += fitted.IndexAt(size.width - 1, y) == PixelSurface::kUndrawn;
+        }
+        EXPECT_EQ(gaps, 0) << "the border has gaps";
+        int lost = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                lost += source.IndexAt(x, y) != PixelSurface::kUndrawn &&
+                        fitted.IndexAt(x * size.width / w, y * size.height / h) ==
+                            PixelSurface::kUndrawn;
+            }
+        }
+        EXPECT_EQ(lost, 0);
     }
 }
 

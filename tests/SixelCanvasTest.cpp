@@ -33,7 +33,7 @@ class SixelCanvasTest : public testing::Test {
     // The picture fitted to `side` as the terminal shows it.
     PixelSurface FittedTo(int side) {
         PixelSurface fitted;
-        FitPicture(surface_, side, fitted);
+        FitPicture(surface_, {side, side}, fitted);
         return fitted;
     }
     static std::uint32_t Shown(const PixelSurface& picture, int x, int y) {
@@ -46,7 +46,7 @@ class SixelCanvasTest : public testing::Test {
 };
 
 // An 80 x 24 window of 6 x 13 pixel cells: the picture fitted to 299 pixels a side.
-const PictureRoom kRoom = {{80, 24, 480, 312}, {kCellWidth, kCellHeight}, 299};
+const PictureRoom kRoom = {{80, 24, 480, 312}, {kCellWidth, kCellHeight}, {700, 700}, {299, 299}};
 
 TEST_F(SixelCanvasTest, ChangedPixelsGoInTheCellsThatShowThemAndNoOthers) {
     struct Case {
@@ -63,7 +63,7 @@ TEST_F(SixelCanvasTest, ChangedPixelsGoInTheCellsThatShowThemAndNoOthers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SixelCanvas canvas(text_, {});
-        Frame(canvas, kRoom, surface_.Bounds(), true);
+        Frame(canvas, kRoom, surface_.Area(), true);
         const std::string out = Frame(canvas, kRoom, c.dirty, false);
         const SixelScreen screen = ReplaySixel(out, kCellWidth, kCellHeight, 700, 700);
         ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
@@ -87,11 +87,12 @@ TEST_F(SixelCanvasTest, TheTextsCellsAreLeftOutWhereThePictureLiesOnTheScreen) {
     PictureRules rules;
     rules.topRow = 5;
     const int top = 5 * kCellHeight;
-    const PictureRoom room = {{80, 24, 480, 312}, {kCellWidth, kCellHeight}, 234};
+    const PictureRoom room = {
+        {80, 24, 480, 312}, {kCellWidth, kCellHeight}, {700, 700}, {234, 234}};
     text_.Feed("\033[2;1Hstatus 123\033[8;21Hhello"); // rows 1 and 7, zero-based
     const PixelRect hello = {20 * kCellWidth, 2 * kCellHeight, 25 * kCellWidth, 3 * kCellHeight};
     SixelCanvas canvas(text_, rules);
-    const std::string out = Frame(canvas, room, surface_.Bounds(), true);
+    const std::string out = Frame(canvas, room, surface_.Area(), true);
     const SixelScreen screen = ReplaySixel(out, kCellWidth, kCellHeight, 700, 700 + top);
     ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
     const PixelSurface picture = FittedTo(234);
@@ -116,7 +117,7 @@ TEST_F(SixelCanvasTest, TheTextsCellsAreLeftOutWhereThePictureLiesOnTheScreen) {
 
 TEST_F(SixelCanvasTest, AChangeWhollyInTheTextsCellsSendsNothing) {
     SixelCanvas canvas(text_, {});
-    Frame(canvas, kRoom, surface_.Bounds(), true);
+    Frame(canvas, kRoom, surface_.Area(), true);
     text_.Feed("\033[12;25Hx"); // the cell of the middle pixel: row 11, column 24
     EXPECT_EQ(Frame(canvas, kRoom, {350, 350, 351, 351}, false), "");
     EXPECT_NE(Frame(canvas, kRoom, {360, 350, 361, 351}, false), "") << "the cell beside it";

@@ -13,6 +13,9 @@ using namespace kurvalina;
 
 namespace {
 
+// A whole surface of the default size.
+constexpr PixelRect kWhole = {0, 0, PixelSurface::kDefaultWidth, PixelSurface::kDefaultHeight};
+
 std::uint32_t Rgb(std::uint32_t bgr) {
     return ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff);
 }
@@ -65,11 +68,8 @@ TEST(SixelEncoder, EveryPixelOfTheAreaIsPaintedItsColourOrBlack) {
     // Overlapping colours in one column of one band: the later register must not be lost.
     surface.Set(20, 8, 0xFF0000);
     surface.Set(20, 9, 0x0000FF);
-    const PixelRect areas[] = {PixelSurface::Bounds(),
-                               {13, 7, 250, 103},
-                               {13, 7, 250, 100},
-                               {0, 0, 1, 1},
-                               {690, 695, 700, 700}};
+    const PixelRect areas[] = {
+        kWhole, {13, 7, 250, 103}, {13, 7, 250, 100}, {0, 0, 1, 1}, {690, 695, 700, 700}};
     for (const PixelRect area : areas) {
         std::string out;
         SixelEncoder().Encode(surface, area, out);

@@ -20,6 +20,11 @@ void EnableControlSequences();
 HDC ConsoleGetDC(HWND hWnd);
 int ConsoleReleaseDC(HWND hWnd, HDC hDC);
 COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color);
+// MoveWindow, GetClientRect and GetWindowRect for the console window: in a pseudo console the
+// client area is the terminal's room for the picture until the program sizes the window.
+BOOL ConsoleMoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
+BOOL ConsoleGetClientRect(HWND hWnd, RECT* lpRect);
+BOOL ConsoleGetWindowRect(HWND hWnd, RECT* lpRect);
 // printf, with the text noted where it goes to a pseudo console: pictures leave its cells to it.
 int ConsolePrintf(const char* format, ...)
 #ifdef __GNUC__
@@ -34,6 +39,10 @@ int ConsolePrintf(const char* format, ...)
 #define ReleaseDC ConsoleReleaseDC
 #define SetPixel ConsoleSetPixel
 #define printf ConsolePrintf
+// In a pseudo console the client area is the room the terminal behind it has, as elsewhere.
+#define MoveWindow ConsoleMoveWindow
+#define GetClientRect ConsoleGetClientRect
+#define GetWindowRect ConsoleGetWindowRect
 
 #else
 
@@ -112,8 +121,8 @@ inline void EnableControlSequences() {}
 // The terminal this process runs in, or null when it has none. Nothing is written before it is
 // asked for something; see kurvalina::ConsoleOptions for what taking it does to the process.
 HWND GetConsoleWindow();
-// A 700 × 700 pixel surface shown in the terminal's text area, black at first. Null for a handle
-// that is not the console window.
+// A pixel surface of the window's client area, shown in the terminal's text area, black at
+// first. Null for a handle that is not the console window.
 HDC GetDC(HWND hWnd);
 // Sends the whole picture and gives the surface back: 1, or 0 for a handle not handed out (or
 // given back already).
@@ -174,8 +183,14 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
             DWORD rop);
 // Deletes a memory context, letting its objects go.
 BOOL DeleteDC(HDC hdc);
-// Asks the terminal to move the window and size its text area; it may ignore that.
+// Asks the terminal to move the window and size its text area; it may ignore that. The client
+// area becomes the size less the window's frame, and the surface being drawn follows it.
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
+// The client area: 0, 0, its width and height. Until MoveWindow, the room the terminal's window
+// has for the picture, in the picture's own pixels (700 × 700 where the terminal tells too little).
+BOOL GetClientRect(HWND hWnd, RECT* lpRect);
+// The window, frame and all, where MoveWindow last put it (0, 0 before).
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 // The window title; the one it replaces comes back at exit.
 BOOL SetConsoleTitleA(const char* title);
 // Waits `milliseconds`.

@@ -104,9 +104,10 @@ int main(int argc, char** argv) {
     DrawRun(dc);
     int side = 0, columns = 0, rows = 0;
     if (argc == 2) {
-        return WriteFile(argv[1], Ppm(ReferenceFit(dc.surface, PixelSurface::kWidth))) ? 0 : 1;
+        return WriteFile(argv[1], Ppm(ReferenceFit(dc.surface, PixelSurface::kDefaultWidth))) ? 0
+                                                                                              : 1;
     }
-    if (argc == 3 && ParseInt(argv[2], 1, PixelSurface::kWidth, side)) {
+    if (argc == 3 && ParseInt(argv[2], 1, PixelSurface::kDefaultWidth, side)) {
         return WriteFile(argv[1], Ppm(ReferenceFit(dc.surface, side))) ? 0 : 1;
     }
     // With the cell's size in pixels, the braille picture is square on screen.

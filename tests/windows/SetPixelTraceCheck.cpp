@@ -40,8 +40,8 @@ struct Trace {
 
 Picture PictureOf(const PixelSurface& surface) {
     Picture picture;
-    for (int y = 0; y < PixelSurface::kHeight; ++y) {
-        for (int x = 0; x < PixelSurface::kWidth; ++x) {
+    for (int y = 0; y < PixelSurface::kDefaultHeight; ++y) {
+        for (int x = 0; x < PixelSurface::kDefaultWidth; ++x) {
             const std::uint8_t index = surface.IndexAt(x, y);
             if (index != PixelSurface::kUndrawn) {
                 picture[surface.Palette()[index]].insert({x, y});
@@ -87,7 +87,8 @@ bool ReadTrace(const char* path, Trace& trace) {
     if (!in) {
         return false;
     }
-    std::vector<std::uint32_t> screen(PixelSurface::kWidth * PixelSurface::kHeight, kUndrawn);
+    std::vector<std::uint32_t> screen(PixelSurface::kDefaultWidth * PixelSurface::kDefaultHeight,
+                                      kUndrawn);
     std::string line;
     while (std::getline(in, line)) {
         if (line.find(kCall) == std::string::npos) {
@@ -103,16 +104,17 @@ bool ReadTrace(const char* path, Trace& trace) {
         trace.contexts.insert(args[0]);
         const auto x = static_cast<std::int32_t>(args[1]);
         const auto y = static_cast<std::int32_t>(args[2]);
-        if (x < 0 || x >= PixelSurface::kWidth || y < 0 || y >= PixelSurface::kHeight) {
+        if (x < 0 || x >= PixelSurface::kDefaultWidth || y < 0 ||
+            y >= PixelSurface::kDefaultHeight) {
             std::cerr << "pixel off the grid: " << line << '\n';
             ++trace.rejected;
             continue;
         }
-        screen[y * PixelSurface::kWidth + x] = args[3] & 0xFFFFFF;
+        screen[y * PixelSurface::kDefaultWidth + x] = args[3] & 0xFFFFFF;
     }
-    for (int y = 0; y < PixelSurface::kHeight; ++y) {
-        for (int x = 0; x < PixelSurface::kWidth; ++x) {
-            const std::uint32_t colour = screen[y * PixelSurface::kWidth + x];
+    for (int y = 0; y < PixelSurface::kDefaultHeight; ++y) {
+        for (int x = 0; x < PixelSurface::kDefaultWidth; ++x) {
+            const std::uint32_t colour = screen[y * PixelSurface::kDefaultWidth + x];
             if (colour != kUndrawn) {
                 trace.picture[colour].insert({x, y});
             }

@@ -15,29 +15,32 @@ constexpr std::string_view kGlyphText[] = {" ", "\xe2\x96\x80", "\xe2\x96\x84", 
 
 } // namespace
 
-BlockPicture::Layout BlockPicture::LayoutFor(const WindowSize& size, CellGlyphs glyphs) {
-    int columns = size.columns;
-    int rows = size.rows;
-    if (columns <= 0 || rows <= 0) {
-        columns = CellPicture::kDefaultColumns;
-        rows = CellPicture::kDefaultRows;
-    }
-    const int freeRows = rows - CellPicture::kTextRows - 1;
+PixelSize BlockPicture::Room(const WindowSize& size, CellGlyphs glyphs) {
+    const int columns =
+        size.columns > 0 && size.rows > 0 ? size.columns : CellPicture::kDefaultColumns;
+    const int freeRows = CellPicture::FreeRows(size);
     if (freeRows <= 0) {
         return {};
     }
-    const bool half = glyphs == CellGlyphs::HalfBlocks;
     // A half block is as wide as high on screen; a full-block pixel takes two cells' width.
-    const int side =
-        std::min(half ? std::min(columns, 2 * freeRows) : std::min(columns / 2, freeRows),
-                 PixelSurface::kWidth);
-    if (side <= 0) {
+    if (glyphs == CellGlyphs::HalfBlocks) {
+        return {columns, 2 * freeRows};
+    }
+    return {columns / 2, freeRows};
+}
+
+BlockPicture::Layout BlockPicture::LayoutFor(const WindowSize& size, CellGlyphs glyphs,
+                                             PixelSize drawn) {
+    const PixelSize pixels = FitInto(drawn, Room(size, glyphs));
+    if (pixels.Empty()) {
         return {};
     }
-    if (half) {
-        return {CellPicture::kTextRows, 0, side, (side + 1) / 2, side, CellGlyphs::HalfBlocks};
+    if (glyphs == CellGlyphs::HalfBlocks) {
+        return {CellPicture::kTextRows,  0,      pixels.width,
+                (pixels.height + 1) / 2, pixels, CellGlyphs::HalfBlocks};
     }
-    return {CellPicture::kTextRows, 0, 2 * side, side, side, CellGlyphs::FullBlocks};
+    return {CellPicture::kTextRows, 0,      2 * pixels.width,
+            pixels.height,          pixels, CellGlyphs::FullBlocks};
 }
 
 void BlockPicture::Compute(const PixelSurface& surface, const Layout& layout, PixelSurface& fitted,
@@ -46,7 +49,7 @@ void BlockPicture::Compute(const PixelSurface& surface, const Layout& layout, Pi
     if (layout.Empty()) {
         return;
     }
-    FitPicture(surface, layout.side, fitted);
+    FitPicture(surface, layout.pixels, fitted);
     const std::vector<std::uint32_t>& palette = fitted.Palette();
     const bool half = layout.glyphs == CellGlyphs::HalfBlocks;
     for (int r = 0; r < layout.rows; ++r) {
@@ -56,8 +59,8 @@ void BlockPicture::Compute(const PixelSurface& surface, const Layout& layout, Pi
             std::uint8_t top, bottom;
             if (half) {
                 top = fitted.IndexAt(c, 2 * r);
-                bottom =
-                    2 * r + 1 < layout.side ? fitted.IndexAt(c, 2 * r + 1) : PixelSurface::kUndrawn;
+                bottom = 2 * r + 1 < layout.pixels.height ? fitted.IndexAt(c, 2 * r + 1)
+                                                          : PixelSurface::kUndrawn;
             } else {
                 top = bottom = fitted.IndexAt(c / 2, r);
             }

@@ -21,28 +21,38 @@ void AppendBraille(std::string& out, std::uint8_t dots) {
 
 } // namespace
 
-CellPicture::Layout CellPicture::LayoutFor(const WindowSize& size, CellSize cell) {
-    int columns = size.columns;
-    int rows = size.rows;
-    if (columns <= 0 || rows <= 0) {
-        columns = kDefaultColumns;
-        rows = kDefaultRows;
-    }
-    const int freeRows = rows - kTextRows - 1;
-    if (columns <= 0 || freeRows <= 0) {
+int CellPicture::FreeRows(const WindowSize& size) {
+    const bool known = size.columns > 0 && size.rows > 0;
+    return (known ? size.rows : kDefaultRows) - kTextRows - 1;
+}
+
+CellPicture::Layout CellPicture::LayoutFor(const WindowSize& size, CellSize cell, PixelSize drawn) {
+    const bool known = size.columns > 0 && size.rows > 0;
+    const int columns = known ? size.columns : kDefaultColumns;
+    const int freeRows = FreeRows(size);
+    if (freeRows <= 0 || drawn.Empty()) {
         return {};
     }
     if (!cell.Known()) {
         cell = {2, 4}; // a dot a pixel each way
     }
-    // The side on screen in pixels, then the dots that span it each way: a dot is half a cell
-    // wide and a quarter of one high. Never more dots than the surface has pixels.
-    long side = std::min(static_cast<long>(columns) * cell.width,
-                         static_cast<long>(freeRows) * cell.height);
-    side = std::min(
-        {side, PixelSurface::kWidth * cell.width / 2L, PixelSurface::kHeight * cell.height / 4L});
-    const int dots = static_cast<int>(side * 2 / cell.width);
-    const int dotsHigh = static_cast<int>(side * 4 / cell.height);
+    // Screen pixels per surface pixel: the least of what the area allows each way and of one
+    // dot per pixel each way (a dot is half a cell wide and a quarter of one high), as a fraction.
+    struct Scale {
+        long over, under;
+    };
+    Scale scale{static_cast<long>(columns) * cell.width, drawn.width};
+    for (const Scale other : {Scale{static_cast<long>(freeRows) * cell.height, drawn.height},
+                              Scale{cell.width, 2}, Scale{cell.height, 4}}) {
+        if (other.over * scale.under < scale.over * other.under) {
+            scale = other;
+        }
+    }
+    // The size on screen in pixels, then the dots that span it each way.
+    const long width = drawn.width * scale.over / scale.under;
+    const long height = drawn.height * scale.over / scale.under;
+    const int dots = static_cast<int>(width * 2 / cell.width);
+    const int dotsHigh = static_cast<int>(height * 4 / cell.height);
     if (dots <= 0 || dotsHigh <= 0) {
         return {};
     }
@@ -77,8 +87,10 @@ void CellPicture::Compute(const PixelSurface& surface, const Layout& layout,
             cell.colour = cell.dots != 0 ? palette[best] : 0;
         }
     };
-    for (int y = 0; y < PixelSurface::kHeight; ++y) {
-        const int dotY = y * layout.dotsHigh / PixelSurface::kHeight;
+    const int width = surface.Width();
+    const int height = surface.Height();
+    for (int y = 0; y < height; ++y) {
+        const int dotY = y * layout.dotsHigh / height;
         if (dotY / 4 != cellRow) {
             finishRow();
             cellRow = dotY / 4;
@@ -86,9 +98,9 @@ void CellPicture::Compute(const PixelSurface& surface, const Layout& layout,
         }
         Cell* row = &cells[static_cast<std::size_t>(cellRow) * layout.columns];
         const std::uint8_t* pixels = surface.Row(y);
-        for (int x = 0; x < PixelSurface::kWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             // Most of the picture is undrawn: step over it eight pixels at a time.
-            if (x + 8 <= PixelSurface::kWidth) {
+            if (x + 8 <= width) {
                 std::uint64_t word;
                 std::memcpy(&word, pixels + x, 8);
                 if (word == 0) {
@@ -100,7 +112,7 @@ void CellPicture::Compute(const PixelSurface& surface, const Layout& layout,
             if (index == PixelSurface::kUndrawn) {
                 continue;
             }
-            const int dotX = x * layout.dots / PixelSurface::kWidth;
+            const int dotX = x * layout.dots / width;
             row[dotX / 2].dots |= kDotBit[dotY % 4][dotX % 2];
             ++counts[static_cast<std::size_t>(dotX / 2) * colours + index];
         }

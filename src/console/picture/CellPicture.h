@@ -23,7 +23,7 @@ class CellPicture {
     struct Layout {
         int top = 0, left = 0; // zero-based row and column of its top-left cell
         int columns = 0, rows = 0;
-        // The 700 × 700 surface becomes dots × dotsHigh, as many as make it square on screen.
+        // The surface becomes dots × dotsHigh, as many as keep its aspect ratio on screen.
         int dots = 0, dotsHigh = 0;
         bool Empty() const { return dots <= 0; }
         bool operator==(const Layout&) const = default;
@@ -37,10 +37,14 @@ class CellPicture {
     static constexpr int kDefaultColumns = 80;
     static constexpr int kDefaultRows = 24;
 
-    // The largest picture that fits between the text rows and the last row (left free, as
-    // writing there could scroll the screen), at the left edge. Empty when nothing fits. With
-    // the cell's size in pixels, it is square on screen; without, a dot counts as square.
-    static Layout LayoutFor(const WindowSize& size, CellSize cell = {});
+    // The largest picture of a surface `drawn` in size that fits between the text rows and the
+    // last row (left free, as writing there could scroll the screen), at the left edge, never
+    // more dots than the surface has pixels. Empty when nothing fits. With the cell's size in
+    // pixels, it keeps the surface's aspect ratio on screen; without, a dot counts as square.
+    static Layout LayoutFor(const WindowSize& size, CellSize cell, PixelSize drawn);
+    // The rows of cells the picture has below the text rows and above the last row; the window
+    // counts as kDefaultColumns × kDefaultRows where its size is unknown.
+    static int FreeRows(const WindowSize& size);
 
     explicit CellPicture(ColourDepth depth = ColourDepth::Direct) : depth_(depth) {}
 

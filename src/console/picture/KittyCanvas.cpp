@@ -42,7 +42,8 @@ void KittyCanvas::Cleared() {
 
 void KittyCanvas::PutUnderText(const CanvasFrame& frame, std::string& out) {
     const PictureRoom& room = frame.room;
-    if (!rules_.kittyUnderText || room.side <= 0 || !room.cell.Known() || frame.surface.Blank()) {
+    if (!rules_.kittyUnderText || room.picture.Empty() || !room.cell.Known() ||
+        frame.surface.Blank()) {
         return;
     }
     const PixelSurface& picture = frame.Picture();

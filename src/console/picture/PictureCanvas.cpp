@@ -8,10 +8,10 @@
 namespace kurvalina {
 
 const PixelSurface& CanvasFrame::Picture() const {
-    if (room.side >= PixelSurface::kWidth) {
+    if (room.picture == surface.Size()) {
         return surface;
     }
-    FitPicture(surface, room.side, fitted);
+    FitPicture(surface, room.picture, fitted);
     return fitted;
 }
 

@@ -20,7 +20,8 @@ enum class PictureForm { Kitty, Sixel, Cells };
 struct PictureRoom {
     WindowSize size;
     CellSize cell;
-    int side = 0; // of the pixel picture fitted to the window; 0 where none fits
+    PixelSize drawn;   // the surface's size
+    PixelSize picture; // the pixel picture fitted to the window; empty where none fits
 };
 
 // One frame as the presenter asks a canvas for it.
@@ -31,7 +32,7 @@ struct CanvasFrame {
     PictureRoom room;
     PixelSurface& fitted; // holds the picture fitted to the window where that is smaller
 
-    // The picture as the window shows it, room.side (> 0) pixels a side: the surface, or the
+    // The picture as the window shows it, room.picture (not empty) in size: the surface, or the
     // surface fitted to it.
     const PixelSurface& Picture() const;
 };

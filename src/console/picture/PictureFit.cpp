@@ -39,21 +39,38 @@ CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size) {
     return {};
 }
 
-int FittedSide(const WindowSize& size, CellSize cell) {
+PixelSize FittedArea(const WindowSize& size, CellSize cell) {
     if (!cell.Known() || size.columns <= 0 || size.rows <= 1) {
-        return 0;
+        return {};
     }
-    const long width = static_cast<long>(size.columns) * cell.width;
-    const long height = static_cast<long>(size.rows - 1) * cell.height;
-    return static_cast<int>(std::min({width, height, static_cast<long>(PixelSurface::kWidth)}));
+    // Beyond any surface's size: the picture is never scaled up.
+    constexpr long kMost = 1 << 20;
+    return {static_cast<int>(std::min(static_cast<long>(size.columns) * cell.width, kMost)),
+            static_cast<int>(std::min(static_cast<long>(size.rows - 1) * cell.height, kMost))};
 }
 
-void FitPicture(const PixelSurface& source, int side, PixelSurface& target) {
-    side = std::clamp(side, 1, PixelSurface::kWidth);
-    target.Reset(side, side, source);
+PixelSize FitInto(PixelSize picture, PixelSize area) {
+    if (area.Empty() || picture.Empty()) {
+        return {};
+    }
+    if (picture.width <= area.width && picture.height <= area.height) {
+        return picture;
+    }
+    // The side that runs out of room first sets the scale.
+    const long width = picture.width, height = picture.height;
+    if (area.width * height <= area.height * width) {
+        return {area.width, static_cast<int>(std::max(1L, height * area.width / width))};
+    }
+    return {static_cast<int>(std::max(1L, width * area.height / height)), area.height};
+}
+
+void FitPicture(const PixelSurface& source, PixelSize size, PixelSurface& target) {
+    const int width = std::clamp(size.width, 1, source.Width());
+    const int height = std::clamp(size.height, 1, source.Height());
+    target.Reset(width, height, source);
     for (int y = 0; y < source.Height(); ++y) {
         const std::uint8_t* from = source.Row(y);
-        std::uint8_t* to = target.MutableRow(y * side / source.Height());
+        std::uint8_t* to = target.MutableRow(y * height / source.Height());
         for (int x = 0; x < source.Width(); ++x) {
             // Most of the picture is undrawn: step over it eight pixels at a time.
             if (x + 8 <= source.Width()) {
@@ -64,7 +81,7 @@ void FitPicture(const PixelSurface& source, int side, PixelSurface& target) {
                     continue;
                 }
             }
-            std::uint8_t& pixel = to[x * side / source.Width()];
+            std::uint8_t& pixel = to[x * width / source.Width()];
             pixel = std::max(pixel, from[x]);
         }
     }

@@ -17,16 +17,22 @@ struct CellSize {
 // all the same, else from its text area in pixels, else unknown.
 CellSize CellSizeOf(const TerminalCaps& caps, const WindowSize& size);
 
-// The side of the square the picture is shown in: the whole 700 pixels where the text area above
-// the last row holds them (writing in the last row could scroll the screen), else as many as it
-// holds. 0 when nothing fits or the window's size is unknown.
-int FittedSide(const WindowSize& size, CellSize cell);
+// The area the picture can use at the top-left of the text area: the rows above the last one
+// (writing in the last row could scroll the screen), every column. Empty when nothing fits or the
+// window's size is unknown.
+PixelSize FittedArea(const WindowSize& size, CellSize cell);
 
-// The picture scaled down to side × side pixels (side 1–700). Source pixel (x, y) lands on
-// (x · side / 700, y · side / 700), so every pixel drawn lands somewhere and no 1-pixel line is
-// lost. Where drawn pixels of several colours land on one, the colour that came into use last
-// wins: for the run's picture the white curves over the magenta axis over the yellow one.
-void FitPicture(const PixelSurface& source, int side, PixelSurface& target);
+// A picture of `picture` pixels made to fit `area`: as it is where it fits, else scaled down
+// (never up) to the largest size that fits with its aspect ratio kept, at least 1 pixel each way.
+// Empty when the area is.
+PixelSize FitInto(PixelSize picture, PixelSize area);
+
+// The picture scaled down to `size` (each way from 1 to the source's size). Source pixel (x, y)
+// lands on (x · width / source width, y · height / source height), so every pixel drawn lands
+// somewhere and no 1-pixel line is lost. Where drawn pixels of several colours land on one, the
+// colour that came into use last wins: for the run's picture the white curves over the magenta
+// axis over the yellow one.
+void FitPicture(const PixelSurface& source, PixelSize size, PixelSurface& target);
 
 } // namespace kurvalina
 

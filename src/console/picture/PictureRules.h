@@ -19,7 +19,7 @@ struct PictureRules {
     int drawingFrames = -1;                      // at most that many while drawing; -1 any
     bool groundFrame = true;                     // the black ground sent when cleared
     bool resizeDropsPicture = false; // any change of the window size takes the picture away
-    bool tmuxSide = false;           // the side as SideTmuxPassesOn gives it
+    bool tmuxSide = false;           // the height as SideTmuxPassesOn gives it
     bool kittyUnderText = false;     // the kitty picture under the text once the program is done
     CellGlyphs cellGlyphs = CellGlyphs::Braille; // what a picture in text cells is drawn with
 };

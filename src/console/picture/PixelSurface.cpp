@@ -44,7 +44,9 @@ bool PixelSurface::Set(int x, int y, std::uint32_t colour) {
     }
     pixels_[y * width_ + x] = IndexOf(colour & 0xffffff);
     blank_ = false;
-    dirty_ = dirty_.Union({x, y, x + 1, y + 1});
+    if (!dirty_.Contains(x, y)) {
+        dirty_ = dirty_.Union({x, y, x + 1, y + 1});
+    }
     ++writes_;
     return true;
 }
@@ -71,8 +73,23 @@ void PixelSurface::Reset(int width, int height, const PixelSurface& colours) {
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUndrawn);
     blank_ = true;
     palette_ = colours.palette_;
-    lastIndex_ = kUndrawn;
+    cachedIndex_.fill(kUndrawn);
     dirty_ = {};
+}
+
+void PixelSurface::Resize(int width, int height) {
+    std::vector<std::uint8_t> pixels(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kUndrawn);
+    if (!blank_) {
+        const int columns = std::min(width, width_);
+        for (int y = 0; y < std::min(height, height_); ++y) {
+            std::copy_n(Row(y), columns, &pixels[static_cast<std::size_t>(y) * width]);
+        }
+    }
+    pixels_.swap(pixels);
+    width_ = width;
+    height_ = height;
+    dirty_ = Area();
 }
 
 PixelRect PixelSurface::TakeDirty() {
@@ -82,8 +99,9 @@ PixelRect PixelSurface::TakeDirty() {
 }
 
 std::uint8_t PixelSurface::IndexOf(std::uint32_t colour) {
-    if (lastIndex_ != kUndrawn && colour == lastColour_) {
-        return lastIndex_;
+    const std::size_t slot = (colour * 0x9E3779B1u) >> 24; // Fibonacci hashing, top 8 bits
+    if (cachedIndex_[slot] != kUndrawn && cachedColour_[slot] == colour) {
+        return cachedIndex_[slot];
     }
     auto found = std::find(palette_.begin() + 1, palette_.end(), colour);
     std::size_t index = static_cast<std::size_t>(found - palette_.begin());
@@ -107,9 +125,9 @@ std::uint8_t PixelSurface::IndexOf(std::uint32_t colour) {
             }
         }
     }
-    lastColour_ = colour;
-    lastIndex_ = static_cast<std::uint8_t>(index);
-    return lastIndex_;
+    cachedColour_[slot] = colour;
+    cachedIndex_[slot] = static_cast<std::uint8_t>(index);
+    return cachedIndex_[slot];
 }
 
 bool FramePacer::Due(Clock::time_point now) {

@@ -1,6 +1,7 @@
 #ifndef KURVALINA_PIXEL_SURFACE_H
 #define KURVALINA_PIXEL_SURFACE_H
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -20,21 +21,31 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// A picture's size in pixels.
+struct PixelSize {
+    int width = 0, height = 0;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const PixelSize&) const = default;
+};
+
 // Adds a row's run to rects, or grows down over it the one right above it with the same columns:
 // a few rectangles for a shape made of rows. Only a few are expected, so the search is linear.
 void AddJoinedDown(std::vector<PixelRect>& rects, const PixelRect& run);
 
 // The window's client area in memory: each pixel holds an index into a small palette of the
 // colours drawn so far (0 = never drawn), so a frame is encoded from one byte per pixel. The
-// drawing surface is 700 × 700; smaller ones hold the picture fitted to a small window.
+// drawing surface is as large as the window's client area; others hold the picture fitted to the
+// terminal's window.
 class PixelSurface {
   public:
-    static constexpr int kWidth = 700;
-    static constexpr int kHeight = 700;
+    // The client area where nothing tells another: the size the surface has always had.
+    static constexpr int kDefaultWidth = 700;
+    static constexpr int kDefaultHeight = 700;
     static constexpr std::uint8_t kUndrawn = 0;
     static constexpr int kMaxColours = 255;
 
-    PixelSurface() : PixelSurface(kWidth, kHeight) {}
+    PixelSurface() : PixelSurface(kDefaultWidth, kDefaultHeight) {}
     PixelSurface(int width, int height);
 
     // Stores a 0x00BBGGRR colour; false (and nothing stored) outside the surface.
@@ -48,11 +59,15 @@ class PixelSurface {
 
     // A blank surface of another size with the palette of `colours`, for pictures made from it.
     void Reset(int width, int height, const PixelSurface& colours);
+    // Another size, as the window's client area takes it: the pixels where both sizes overlap
+    // stay, and all of it counts as changed.
+    void Resize(int width, int height);
 
     // Nothing drawn since it was made or cleared.
     bool Blank() const { return blank_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    PixelSize Size() const { return {width_, height_}; }
     PixelRect Area() const { return {0, 0, width_, height_}; }
     std::uint8_t IndexAt(int x, int y) const { return pixels_[y * width_ + x]; }
     const std::uint8_t* Row(int y) const { return &pixels_[y * width_]; }
@@ -63,8 +78,6 @@ class PixelSurface {
     // palette()[i] is the colour of index i; entry 0 stands for undrawn and is black.
     const std::vector<std::uint32_t>& Palette() const { return palette_; }
 
-    // The drawing surface's area.
-    static PixelRect Bounds() { return {0, 0, kWidth, kHeight}; }
     // The area changed since the last call.
     PixelRect TakeDirty();
     std::uint64_t Writes() const { return writes_; }
@@ -77,8 +90,11 @@ class PixelSurface {
     std::vector<std::uint8_t> pixels_;
     bool blank_ = true; // every pixel undrawn
     std::vector<std::uint32_t> palette_;
-    std::uint32_t lastColour_ = 0;
-    std::uint8_t lastIndex_ = kUndrawn;
+    // The indices of colours looked up lately, by a hash of the colour: a drawing of many
+    // colours (a fractal, a gradient) finds its index without searching the palette.
+    static constexpr int kCachedColours = 256;
+    std::array<std::uint32_t, kCachedColours> cachedColour_{};
+    std::array<std::uint8_t, kCachedColours> cachedIndex_{}; // kUndrawn: nothing cached
     PixelRect dirty_;
     std::uint64_t writes_ = 0;
 };

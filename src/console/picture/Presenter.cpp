@@ -1,5 +1,6 @@
 #include "picture/Presenter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "terminal/TmuxImages.h"
@@ -19,10 +20,18 @@ PictureRoom Presenter::RoomNow() const {
     room.cell = CellSizeOf(caps_, room.size);
     WindowSize below = room.size;
     below.rows -= rules_.topRow;
+    room.drawn = surface_.Size();
     // A terminal that does not tell its size gets the picture as drawn.
-    const int side = below.columns > 0 ? FittedSide(below, room.cell) : PixelSurface::kWidth;
-    room.side =
-        rules_.tmuxSide && room.cell.Known() ? SideTmuxPassesOn(side, room.cell.height) : side;
+    room.picture =
+        below.columns > 0 ? FitInto(room.drawn, FittedArea(below, room.cell)) : room.drawn;
+    if (rules_.tmuxSide && room.cell.Known() && !room.picture.Empty()) {
+        // Only the height matters to tmux; the width follows it, as the aspect ratio does.
+        const int height = SideTmuxPassesOn(room.picture.height, room.cell.height);
+        room.picture =
+            height > 0
+                ? PixelSize{std::max(1, room.picture.width * height / room.picture.height), height}
+                : PixelSize{};
+    }
     return room;
 }
 
@@ -37,8 +46,19 @@ void Presenter::Cleared() {
 }
 
 void Presenter::Changed(bool now) {
+    if (!now && --changesUntilClock_ > 0) {
+        return;
+    }
+    const FramePacer::Clock::time_point clock = FramePacer::Clock::now();
+    if (!now) {
+        const bool fast = clock - clockRead_ < std::chrono::milliseconds(1);
+        changesPerClockRead_ =
+            fast ? std::min(2 * changesPerClockRead_, kMaxChangesPerClockRead) : 1;
+        changesUntilClock_ = changesPerClockRead_;
+        clockRead_ = clock;
+    }
     const bool allowed = rules_.drawingFrames < 0 || drawingFrames_ < rules_.drawingFrames;
-    if (allowed && (now || pacer_.Due(FramePacer::Clock::now()))) {
+    if (allowed && (now || pacer_.Due(clock))) {
         const std::uint64_t before = frames_;
         SendFrame(rules_.wholeFrames);
         drawingFrames_ += static_cast<int>(frames_ - before);

@@ -25,7 +25,7 @@ namespace kurvalina {
 // restored; the cells the program's text stands in are left to the text. Sixel frames carry the
 // changed cells; kitty frames the whole picture, each replacing the last; text-cell frames the
 // cells that changed, below the rows the run writes its text to. A multiplexer's rules may move
-// the sixel picture down, make its frames whole and few, and make its side smaller.
+// the sixel picture down, make its frames whole and few, and make it smaller.
 class Presenter {
   public:
     using Output = std::function<void(std::string_view)>;
@@ -63,7 +63,7 @@ class Presenter {
     const std::string& LastFrame() const { return frame_; }
 
   private:
-    // The window now, and the side of the picture fitted to it.
+    // The window now, and the size of the picture fitted to it.
     PictureRoom RoomNow() const;
     void SendFrame(bool whole);
     void Send();
@@ -83,6 +83,14 @@ class Presenter {
     std::uint64_t frames_ = 0;
     std::uint64_t bytes_ = 0;
     int drawingFrames_ = 0; // sent by Changed() since the screen was cleared
+    // Reading the clock costs more than storing a pixel (several times more in a virtual
+    // machine). While the changes come fast, Changed() reads it once in up to
+    // kMaxChangesPerClockRead changes, a frame coming a few microseconds late for it; when they
+    // come slowly (an animation, a pause), at every change, so that none is held back.
+    static constexpr int kMaxChangesPerClockRead = 256;
+    int changesPerClockRead_ = 1;
+    int changesUntilClock_ = 1;
+    FramePacer::Clock::time_point clockRead_{};
 };
 
 } // namespace kurvalina

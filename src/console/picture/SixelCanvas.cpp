@@ -44,11 +44,13 @@ std::vector<PixelRect> Around(PixelRect area, const std::vector<PixelRect>& hole
     return parts;
 }
 
-// The changed pixels where a picture `side` pixels wide shows them, widened to whole cells.
-PixelRect ChangedCells(PixelRect dirty, int side, CellSize cell) {
-    const int scaleX = PixelSurface::kWidth, scaleY = PixelSurface::kHeight;
-    PixelRect area = {dirty.x0 * side / scaleX, dirty.y0 * side / scaleY,
-                      (dirty.x1 - 1) * side / scaleX + 1, (dirty.y1 - 1) * side / scaleY + 1};
+// The changed pixels of a surface `drawn` in size where the picture fitted to `shown` shows
+// them, widened to whole cells.
+PixelRect ChangedCells(PixelRect dirty, PixelSize drawn, PixelSize shown, CellSize cell) {
+    const int x1 = (dirty.x1 - 1) * shown.width / drawn.width + 1;
+    const int y1 = (dirty.y1 - 1) * shown.height / drawn.height + 1;
+    PixelRect area = {dirty.x0 * shown.width / drawn.width, dirty.y0 * shown.height / drawn.height,
+                      x1, y1};
     area.x0 -= area.x0 % cell.width;
     area.y0 -= area.y0 % cell.height;
     area.x1 = area.x1 + (cell.width - area.x1 % cell.width) % cell.width;
@@ -65,12 +67,14 @@ void SixelCanvas::Frame(const CanvasFrame& frame, std::string& out) {
     }
     const PictureRoom& room = frame.room;
     const PixelSurface& picture = frame.Picture();
-    const PixelRect area =
-        extent == Extent::Whole
-            ? picture.Area()
-            : ChangedCells(frame.dirty, room.side, room.cell).Intersect(picture.Area());
+    const PixelRect area = extent == Extent::Whole ? picture.Area()
+                                                   : ChangedCells(frame.dirty, frame.surface.Size(),
+                                                                  room.picture, room.cell)
+                                                         .Intersect(picture.Area());
     // Where a resize drops the picture, nothing of the larger one is left to cover.
-    if (shownSide_ > room.side && !rules_.resizeDropsPicture) {
+    const bool shrank =
+        shown_ && (shown_->width > room.picture.width || shown_->height > room.picture.height);
+    if (shrank && !rules_.resizeDropsPicture) {
         AppendStaleGround(frame, out);
     }
     Append(picture, area, room.cell, out);
@@ -103,16 +107,16 @@ void SixelCanvas::Append(const PixelSurface& picture, PixelRect area, CellSize c
 void SixelCanvas::AppendStaleGround(const CanvasFrame& frame, std::string& out) {
     // The larger picture shown before, as far as the window still shows it, less the new one.
     const PictureRoom& room = frame.room;
-    const int width = std::min(shownSide_, room.size.columns * room.cell.width);
+    const int width = std::min(shown_->width, room.size.columns * room.cell.width);
     const int height =
-        std::min(shownSide_, (room.size.rows - rules_.topRow - 1) * room.cell.height);
+        std::min(shown_->height, (room.size.rows - rules_.topRow - 1) * room.cell.height);
     if (width <= 0 || height <= 0) {
         return;
     }
     blank_.Reset(width, height, frame.surface);
     // From the cells the new picture ends in: it is drawn over them next.
-    const int right = room.side - room.side % room.cell.width;
-    const int below = room.side - room.side % room.cell.height;
+    const int right = room.picture.width - room.picture.width % room.cell.width;
+    const int below = room.picture.height - room.picture.height % room.cell.height;
     Append(blank_, {right, 0, width, std::min(below, height)}, room.cell, out);
     Append(blank_, {0, below, width, height}, room.cell, out);
 }

@@ -45,6 +45,19 @@ struct kurvalina::ConsoleWindow {
             terminal->NoteTitlePushed();
         }
     }
+
+    void Ask() {
+        // First of all: a terminal or multiplexer may take a query it does not know for a title.
+        PushTitle();
+        vt.Ask(std::string(kWindowQueries).append(kCapabilityQueries));
+    }
+
+    // Until the program sizes the window, its client area is the room the terminal's window has.
+    void LearnClientArea() {
+        if (!vt.ClientAreaKnown()) {
+            Ask();
+        }
+    }
 };
 
 namespace {
@@ -128,9 +141,7 @@ HDC GetDC(HWND hWnd) {
         NoteWindowlessContext(hDC, true);
         return hDC;
     }
-    // First of all: a terminal or multiplexer may take a query it does not know for a title.
-    hWnd->PushTitle();
-    hWnd->vt.Ask(std::string(kWindowQueries).append(kCapabilityQueries));
+    hWnd->Ask();
     return hWnd->vt.StartPicture();
 }
 
@@ -178,6 +189,27 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
         terminal.NoteWindowChanged(plan.request, plan.giveBack);
         hWnd->vt.claim = WindowClaim(found.columns, found.rows, plan);
     }
+    hWnd->vt.Move(x, y, width, height);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
+    if (hWnd == nullptr || lpRect == nullptr) {
+        return FALSE;
+    }
+    hWnd->LearnClientArea();
+    const PixelSize client = hWnd->vt.ClientArea();
+    *lpRect = {0, 0, client.width, client.height};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
+    if (hWnd == nullptr || lpRect == nullptr) {
+        return FALSE;
+    }
+    hWnd->LearnClientArea();
+    const PixelRect window = hWnd->vt.WindowRect();
+    *lpRect = {window.x0, window.y0, window.x1, window.y1};
     return TRUE;
 }
 

@@ -213,7 +213,7 @@ HDC CreateCompatibleDC(HDC hdc) {
     if (hdc != nullptr && !IsDrawable(hdc)) {
         return nullptr;
     }
-    HDC memory = new DeviceContext(true);
+    HDC memory = new DeviceContext(DeviceContext::Memory{});
     MemoryContexts().insert(memory);
     return memory;
 }

@@ -1,6 +1,8 @@
 #include "screen/TerminalWindow.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 
 #include "screen/WindowRepaint.h"
 #include "terminal/EscapeSequences.h"
@@ -48,10 +50,39 @@ void TerminalWindow::Ask(std::string_view queries) {
     view = ViewOf(view.identity, answered, terminal.Size(),
                   {[this] { return terminal.AskMultiplexerClient(kTmuxClientFormat); },
                    [this] { return terminal.FontMap(); }});
+    if (!clientKnown_) {
+        client_ = ClientAreaOf(view, terminal.Size());
+        clientKnown_ = true;
+    }
+}
+
+PixelRect TerminalWindow::WindowRect() const {
+    // Far enough out, the window's far edge stops at the last coordinate there is.
+    const auto edge = [](int start, int size) {
+        return static_cast<int>(
+            std::min(static_cast<long long>(start) + size, static_cast<long long>(INT_MAX)));
+    };
+    return {windowX_, windowY_, edge(windowX_, client_.width + kWindowFrame.width),
+            edge(windowY_, client_.height + kWindowFrame.height)};
+}
+
+void TerminalWindow::Move(int x, int y, int width, int height) {
+    windowX_ = x;
+    windowY_ = y;
+    client_ = ClientAreaInside(width, height);
+    clientKnown_ = true;
+    if (dc_ == nullptr || dc_->surface.Size() == client_) {
+        return;
+    }
+    dc_->surface.Resize(client_.width, client_.height);
+    // A picture of the old size may be on the screen, larger than the new one.
+    if (dc_->presenter->Frames() > 0) {
+        Repaint();
+    }
 }
 
 DeviceContext* TerminalWindow::StartPicture() {
-    auto* dc = new DeviceContext;
+    auto* dc = new DeviceContext(PixelSurface(client_.width, client_.height));
     dc->presenter = std::make_unique<Presenter>(
         view.form, view.caps, dc->surface, text, [this](std::string_view bytes) { Send(bytes); },
         [this] { return terminal.Size(); }, [this] { std::fflush(textOut_()); }, view.rules,

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "picture/PixelSurface.h"
 #include "picture/Presenter.h"
+#include "screen/ClientArea.h"
 #include "screen/DeviceContext.h"
 #include "screen/TextCells.h"
 #include "screen/WindowRequest.h"
@@ -42,8 +44,21 @@ class TerminalWindow {
     // Text goes first, then the picture's bytes, in the order they were made.
     void Send(std::string_view bytes);
     // One round of queries, and what the terminal answered, its profile and its host make the
-    // view of it.
+    // view of it. The first one settles the window's client area unless a move did.
     void Ask(std::string_view queries);
+
+    // The window's client area in pixels: as the window offered it when the terminal was first
+    // asked, until the program moves the window; then as the program asked. The default until
+    // either.
+    PixelSize ClientArea() const { return client_; }
+    bool ClientAreaKnown() const { return clientKnown_; }
+    // The window, frame and all, in screen pixels: where the program last moved it ((0, 0)
+    // before), as large as the client area and the frame.
+    PixelRect WindowRect() const;
+    // The program moves the window to (x, y) and sizes it `width` × `height`, frame and all. The
+    // surface being drawn takes the new client area's size, keeping the pixels that fit, and
+    // the whole window is painted again where its picture had been shown.
+    void Move(int x, int y, int width, int height);
 
     // A surface, black at first, until EndPicture, shown in the form the terminal's answers and
     // its profile allow; the cursor is hidden meanwhile.
@@ -80,6 +95,9 @@ class TerminalWindow {
 
     TextStream textOut_;
     bool notesText_;
+    bool clientKnown_ = false;
+    PixelSize client_ = kDefaultClientArea;
+    int windowX_ = 0, windowY_ = 0;
     WindowSize painted_;          // the window's size when it was last painted whole
     int rowsDrawn_ = 0;           // the rows the screen had when what it shows was drawn
     DeviceContext* dc_ = nullptr; // handed out by StartPicture, until EndPicture

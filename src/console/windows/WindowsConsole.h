@@ -20,5 +20,8 @@
 #undef SetPixel
 #undef printf
 #undef system
+#undef MoveWindow
+#undef GetClientRect
+#undef GetWindowRect
 
 #endif

@@ -41,10 +41,30 @@ ConsoleFacts FactsOf(HWND hWnd) {
     return facts;
 }
 
-// One round of queries, then the surface.
-HDC VtGetDC() {
-    vt->Ask(kCapabilityQueries);
-    return reinterpret_cast<HDC>(vt->StartPicture());
+// The console window as a terminal where the console is a pseudo console; null elsewhere.
+TerminalWindow* VtOf(HWND hWnd) {
+    if (vt == nullptr && hWnd != nullptr && ChooseConsolePath(FactsOf(hWnd)) == ConsolePath::Vt) {
+        if (WindowsConsoleDevice* device = WindowsConsoleDevice::Get()) {
+            device->EnterOutputMode();
+            device->EnterInputMode();
+            // Text printed goes through ConsolePrintf or the tools' writer, which have it noted.
+            TerminalIdentity identity = IdentityFromEnvironment();
+            identity.windowsConsole = true;
+            vt = new TerminalWindow(*device, identity, StandardOutput, true);
+            vt->BufferText(); // before anything is printed
+            SetTextWriter(PrintToolsText);
+        }
+    }
+    return vt;
+}
+
+// The client area is the room the terminal has until the program sizes the window.
+TerminalWindow* VtWithClientArea(HWND hWnd) {
+    TerminalWindow* window = VtOf(hWnd);
+    if (window != nullptr && !window->ClientAreaKnown()) {
+        window->Ask(kCapabilityQueries);
+    }
+    return window;
 }
 
 } // namespace
@@ -60,19 +80,12 @@ void EnableControlSequences() {
 }
 
 HDC ConsoleGetDC(HWND hWnd) {
-    if (vt == nullptr && hWnd != nullptr && ChooseConsolePath(FactsOf(hWnd)) == ConsolePath::Vt) {
-        if (WindowsConsoleDevice* device = WindowsConsoleDevice::Get()) {
-            device->EnterOutputMode();
-            device->EnterInputMode();
-            // Text printed goes through ConsolePrintf or the tools' writer, which have it noted.
-            TerminalIdentity identity = IdentityFromEnvironment();
-            identity.windowsConsole = true;
-            vt = new TerminalWindow(*device, identity, StandardOutput, true);
-            vt->BufferText(); // before anything is printed
-            SetTextWriter(PrintToolsText);
-        }
+    if (VtOf(hWnd) == nullptr) {
+        return GetDC(hWnd);
     }
-    return vt != nullptr ? VtGetDC() : GetDC(hWnd);
+    // One round of queries, then the surface.
+    vt->Ask(kCapabilityQueries);
+    return reinterpret_cast<HDC>(vt->StartPicture());
 }
 
 int ConsoleReleaseDC(HWND hWnd, HDC hDC) {
@@ -89,6 +102,34 @@ COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color) {
     }
     return vt->Draw(*reinterpret_cast<DeviceContext*>(hDC), x, y, color) ? color & 0xFFFFFF
                                                                          : CLR_INVALID;
+}
+
+BOOL ConsoleMoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint) {
+    const BOOL moved = MoveWindow(hWnd, x, y, width, height, repaint);
+    if (TerminalWindow* window = VtOf(hWnd)) {
+        window->Move(x, y, width, height);
+    }
+    return moved;
+}
+
+BOOL ConsoleGetClientRect(HWND hWnd, RECT* lpRect) {
+    TerminalWindow* window = VtWithClientArea(hWnd);
+    if (window == nullptr || lpRect == nullptr) {
+        return GetClientRect(hWnd, lpRect);
+    }
+    const PixelSize client = window->ClientArea();
+    *lpRect = {0, 0, client.width, client.height};
+    return TRUE;
+}
+
+BOOL ConsoleGetWindowRect(HWND hWnd, RECT* lpRect) {
+    TerminalWindow* window = VtWithClientArea(hWnd);
+    if (window == nullptr || lpRect == nullptr) {
+        return GetWindowRect(hWnd, lpRect);
+    }
+    const PixelRect outer = window->WindowRect();
+    *lpRect = {outer.x0, outer.y0, outer.x1, outer.y1};
+    return TRUE;
 }
 
 int ConsolePrintf(const char* format, ...) {
