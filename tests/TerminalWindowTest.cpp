@@ -557,3 +557,28 @@ TEST(ClientRectCalls, RefuseANullWindow) {
 }
 
 } // namespace
+
+// A picture drawn off screen and copied in with BitBlt goes out as one frame a copy, at once;
+// shapes drawn on the window meanwhile only go out as frames fall due.
+TEST_F(TerminalWindowTest, EachCopyToTheWindowIsOneFrameAndShapesAreFramedAsTheyFallDue) {
+    vt.answer = {true, true, false, 10, 20, 800, 480};
+    console.Ask("");
+    DeviceContext* dc = console.StartPicture();
+    ASSERT_EQ(dc->presenter->Form(), PictureForm::Sixel);
+    PixelSurface offScreen(64, 64);
+    Painter painter(false);
+    const std::uint64_t before = dc->presenter->Frames();
+    for (int frame = 0; frame < 5; ++frame) {
+        offScreen.FillRow(frame, 0, 64, 0x0000FF);
+        painter.Ellipse(offScreen, {frame, frame}, {40 + frame, 30});
+        CopyPixels(dc->surface, 10, 10, 64, 64, offScreen, 0, 0);
+        console.Drew(*dc, true);
+        EXPECT_EQ(dc->presenter->Frames(), before + frame + 1) << "copy " << frame;
+    }
+    // A thousand lines at once: the frame pacing lets at most one through.
+    for (int i = 0; i < 1000; ++i) {
+        painter.LineTo(dc->surface, {i % 300, i % 200});
+        console.Drew(*dc, false);
+    }
+    EXPECT_LE(dc->presenter->Frames(), before + 6);
+}
