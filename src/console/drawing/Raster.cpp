@@ -75,6 +75,33 @@ struct EllipseRows {
 
 } // namespace
 
+// ceil((minor * 2i - major) / 2major) for i = first, first + 1, ...: the offset across the line
+// at each step, carried from step to step once the first is divided out.
+class AcrossSteps {
+  public:
+    AcrossSteps(std::int64_t minor, std::int64_t major, std::int64_t first)
+        : step_(2 * minor), divisor_(2 * major) {
+        const Wide numerator = Wide(2) * minor * first - major;
+        offset_ = CeilDiv(numerator, divisor_);
+        rest_ = static_cast<std::int64_t>(numerator - Wide(offset_) * divisor_); // (-d, 0]
+    }
+    std::int64_t Offset() const { return offset_; }
+    void Next() {
+        rest_ += step_;
+        if (rest_ > 0) {
+            rest_ -= divisor_;
+            ++offset_;
+        } else if (rest_ <= -divisor_) {
+            rest_ += divisor_;
+            --offset_;
+        }
+    }
+
+  private:
+    std::int64_t step_, divisor_;
+    std::int64_t offset_ = 0, rest_ = 0;
+};
+
 void LineSpans(RasterPoint a, RasterPoint b, const PixelRect& clip, SpanSink& sink) {
     const std::int64_t dx = b.x - a.x;
     const std::int64_t dy = b.y - a.y;
@@ -88,17 +115,35 @@ void LineSpans(RasterPoint a, RasterPoint b, const PixelRect& clip, SpanSink& si
         const int sx = dx > 0 ? 1 : -1;
         std::int64_t first = 0, end = 0;
         StepsInside(a.x, sx, adx, clip.x0, clip.x1, first, end);
-        for (std::int64_t i = first; i < end; ++i) {
-            const std::int64_t y = a.y + CeilDiv(Wide(2) * dy * i - adx, Wide(2) * adx);
-            const std::int64_t x = a.x + sx * i;
-            ClippedSpan(y, x, x + 1, clip, sink);
+        if (first >= end) {
+            return;
         }
+        // Pixels of a row come one after the other: they go as one run.
+        AcrossSteps across(dy, adx, first);
+        std::int64_t runY = a.y + across.Offset(), runFrom = a.x + sx * first, runTo = runFrom;
+        for (std::int64_t i = first + 1; i < end; ++i) {
+            across.Next();
+            const std::int64_t y = a.y + across.Offset();
+            const std::int64_t x = a.x + sx * i;
+            if (y != runY) {
+                ClippedSpan(runY, std::min(runFrom, runTo), std::max(runFrom, runTo) + 1, clip,
+                            sink);
+                runY = y;
+                runFrom = x;
+            }
+            runTo = x;
+        }
+        ClippedSpan(runY, std::min(runFrom, runTo), std::max(runFrom, runTo) + 1, clip, sink);
     } else {
         const int sy = dy > 0 ? 1 : -1;
         std::int64_t first = 0, end = 0;
         StepsInside(a.y, sy, ady, clip.y0, clip.y1, first, end);
-        for (std::int64_t i = first; i < end; ++i) {
-            const std::int64_t x = a.x + CeilDiv(Wide(2) * dx * i - ady, Wide(2) * ady);
+        if (first >= end) {
+            return;
+        }
+        AcrossSteps across(dx, ady, first);
+        for (std::int64_t i = first; i < end; ++i, across.Next()) {
+            const std::int64_t x = a.x + across.Offset();
             ClippedSpan(a.y + sy * i, x, x + 1, clip, sink);
         }
     }

@@ -55,7 +55,9 @@ void PixelSurface::FillRow(int y, int x0, int x1, std::uint32_t colour) {
     std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
     std::fill(row + x0, row + x1, IndexOf(colour & 0xffffff));
     blank_ = false;
-    dirty_ = dirty_.Union({x0, y, x1, y + 1});
+    if (!dirty_.Contains(x0, y) || !dirty_.Contains(x1 - 1, y)) {
+        dirty_ = dirty_.Union({x0, y, x1, y + 1});
+    }
     writes_ += static_cast<std::uint64_t>(x1 - x0);
 }
 
