@@ -25,6 +25,25 @@ COLORREF ConsoleSetPixel(HDC hDC, int x, int y, COLORREF color);
 BOOL ConsoleMoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
 BOOL ConsoleGetClientRect(HWND hWnd, RECT* lpRect);
 BOOL ConsoleGetWindowRect(HWND hWnd, RECT* lpRect);
+// The drawing calls that take the window's device context, and GetPixel: GDI's for GDI's
+// contexts; on the context of a pseudo console they draw into the surface the terminal shows,
+// with GDI's pens and brushes, and BitBlt to it sends one frame.
+COLORREF ConsoleGetPixel(HDC hdc, int x, int y);
+HGDIOBJ ConsoleSelectObject(HDC hdc, HGDIOBJ object);
+COLORREF ConsoleSetDCPenColor(HDC hdc, COLORREF color);
+COLORREF ConsoleSetDCBrushColor(HDC hdc, COLORREF color);
+BOOL ConsoleMoveToEx(HDC hdc, int x, int y, POINT* previous);
+BOOL ConsoleLineTo(HDC hdc, int x, int y);
+BOOL ConsolePolyline(HDC hdc, const POINT* points, int count);
+BOOL ConsoleRectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL ConsoleEllipse(HDC hdc, int left, int top, int right, int bottom);
+BOOL ConsolePolygon(HDC hdc, const POINT* points, int count);
+int ConsoleFillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+int ConsoleFrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
+HDC ConsoleCreateCompatibleDC(HDC hdc);
+HBITMAP ConsoleCreateCompatibleBitmap(HDC hdc, int width, int height);
+BOOL ConsoleBitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
+                   int sourceY, DWORD rop);
 // printf, with the text noted where it goes to a pseudo console: pictures leave its cells to it.
 int ConsolePrintf(const char* format, ...)
 #ifdef __GNUC__
@@ -43,6 +62,22 @@ int ConsolePrintf(const char* format, ...)
 #define MoveWindow ConsoleMoveWindow
 #define GetClientRect ConsoleGetClientRect
 #define GetWindowRect ConsoleGetWindowRect
+// Shapes, selections and copies on the window's context follow its pixels.
+#define GetPixel ConsoleGetPixel
+#define SelectObject ConsoleSelectObject
+#define SetDCPenColor ConsoleSetDCPenColor
+#define SetDCBrushColor ConsoleSetDCBrushColor
+#define MoveToEx ConsoleMoveToEx
+#define LineTo ConsoleLineTo
+#define Polyline ConsolePolyline
+#define Rectangle ConsoleRectangle
+#define Ellipse ConsoleEllipse
+#define Polygon ConsolePolygon
+#define FillRect ConsoleFillRect
+#define FrameRect ConsoleFrameRect
+#define CreateCompatibleDC ConsoleCreateCompatibleDC
+#define CreateCompatibleBitmap ConsoleCreateCompatibleBitmap
+#define BitBlt ConsoleBitBlt
 
 #else
 

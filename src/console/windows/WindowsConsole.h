@@ -23,5 +23,28 @@
 #undef MoveWindow
 #undef GetClientRect
 #undef GetWindowRect
+#undef GetPixel
+#undef SelectObject
+#undef SetDCPenColor
+#undef SetDCBrushColor
+#undef MoveToEx
+#undef LineTo
+#undef Polyline
+#undef Rectangle
+#undef Ellipse
+#undef Polygon
+#undef FillRect
+#undef FrameRect
+#undef CreateCompatibleDC
+#undef CreateCompatibleBitmap
+#undef BitBlt
+
+namespace kurvalina {
+struct DeviceContext;
+// The surface handed out in a pseudo console, when hdc is it; null for any other context.
+DeviceContext* PseudoConsoleContext(HDC hdc);
+// Pixels of that surface changed: the frame when one is due, or at once.
+void PseudoConsoleDrew(DeviceContext& dc, bool now);
+} // namespace kurvalina
 
 #endif

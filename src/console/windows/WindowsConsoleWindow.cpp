@@ -69,6 +69,14 @@ TerminalWindow* VtWithClientArea(HWND hWnd) {
 
 } // namespace
 
+DeviceContext* kurvalina::PseudoConsoleContext(HDC hdc) {
+    return IsVtContext(hdc) ? reinterpret_cast<DeviceContext*>(hdc) : nullptr;
+}
+
+void kurvalina::PseudoConsoleDrew(DeviceContext& dc, bool now) {
+    vt->Drew(dc, now);
+}
+
 void EnableControlSequences() {
     WindowsConsoleDevice::Get(); // notes the console's modes before anything changes them
     const HANDLE hOut = GetStdHandle(STD_OUTPUT_HANDLE);
