@@ -54,7 +54,9 @@ std::vector<Line> MakeLines() {
         const int sign = next(2) == 0 ? 1 : -1;
         const bool xMajor = next(2) == 0;
         const int dx = xMajor ? sign * kLength : across, dy = xMajor ? across : sign * kLength;
-        lines.push_back({x0, y0, x0 + dx, y0 + dy, RGB(next(256), next(256), 128)});
+        // Sixteen colours, as a drawing program's lines have: the colours' palette never fills.
+        const int shade = next(16);
+        lines.push_back({x0, y0, x0 + dx, y0 + dy, RGB(shade * 16, 255 - shade * 16, 128)});
     }
     return lines;
 }

@@ -168,9 +168,12 @@ COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color) {
     if (hDC == nullptr) {
         return CLR_INVALID;
     }
-    const bool set = IsMemoryContext(hDC) ? hDC->Target().Set(x, y, color)
-                     : console != nullptr ? console->vt.Draw(*hDC, x, y, color)
-                                          : hDC->surface.Set(x, y, color);
+    // The window's own context first: the look-up of memory contexts stays off its way.
+    const bool window = console != nullptr && hDC == console->vt.Drawing();
+    const bool set = window                 ? console->vt.Draw(*hDC, x, y, color)
+                     : IsMemoryContext(hDC) ? hDC->Target().Set(x, y, color)
+                     : console != nullptr   ? console->vt.Draw(*hDC, x, y, color)
+                                            : hDC->surface.Set(x, y, color);
     return set ? color & 0xFFFFFF : CLR_INVALID;
 }
 
