@@ -1,6 +1,8 @@
 #ifdef _WIN32
 #include <windows.h>
-#else
+#endif
+// On Windows through the console window's calls too, for a pseudo console's context.
+#if !defined(_WIN32) || defined(SHAPES_THROUGH_CONSOLE)
 #include <kurvalina/ConsoleWindow.h>
 #endif
 
@@ -261,40 +263,87 @@ std::string CaseName(std::size_t index) {
     return kCases[index].name;
 }
 
-std::string DrawCase(std::size_t index) {
-    const Case& c = kCases[index];
-    HDC screen = GetDC(NULL);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, kSide, kSide);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+namespace {
+
+// Draws case `c` on the black top-left kSide × kSide pixels of dc with its pen and brush.
+void DrawOn(HDC dc, const Case& c) {
     const RECT all = {0, 0, kSide, kSide};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-
     HPEN pen = c.penWidth > 0 ? CreatePen(PS_SOLID, c.penWidth, kRed)
                               : static_cast<HPEN>(GetStockObject(NULL_PEN));
     HBRUSH brush =
         c.brush ? CreateSolidBrush(kGreen) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
+    MoveToEx(dc, 0, 0, NULL);
     c.draw(dc);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
 
-    std::string text = std::string("case ") + c.name + "\n";
+// The top-left kSide × kSide pixels of dc as a case's picture.
+std::string Picture(HDC dc, const std::string& name) {
+    std::string text = "case " + name + "\n";
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
             text += LetterOf(GetPixel(dc, x, y));
         }
         text += '\n';
     }
+    return text;
+}
 
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(pen);
-    DeleteObject(brush);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+// A memory context with a kSide × kSide bitmap compatible with `like`, until destroyed.
+class MemoryBitmap {
+  public:
+    explicit MemoryBitmap(HDC like)
+        : dc_(CreateCompatibleDC(like)), bitmap_(CreateCompatibleBitmap(like, kSide, kSide)),
+          old_(SelectObject(dc_, bitmap_)) {}
+    ~MemoryBitmap() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    MemoryBitmap(const MemoryBitmap&) = delete;
+    MemoryBitmap& operator=(const MemoryBitmap&) = delete;
+    HDC Context() const { return dc_; }
+
+  private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+} // namespace
+
+std::string DrawCase(std::size_t index) {
+    HDC screen = GetDC(NULL);
+    std::string text;
+    {
+        MemoryBitmap memory(screen);
+        DrawOn(memory.Context(), kCases[index]);
+        text = Picture(memory.Context(), kCases[index].name);
+    }
     ReleaseDC(NULL, screen);
     return text;
+}
+
+std::string DrawCasesOnWindow(HDC window) {
+    std::string all;
+    for (const Case& c : kCases) {
+        DrawOn(window, c);
+        all += Picture(window, c.name);
+        // Drawn in a memory bitmap compatible with the window, then copied onto it.
+        MemoryBitmap memory(window);
+        DrawOn(memory.Context(), c);
+        const RECT area = {0, 0, kSide, kSide};
+        FillRect(window, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        BitBlt(window, 0, 0, kSide, kSide, memory.Context(), 0, 0, SRCCOPY);
+        all += Picture(window, std::string("copied: ") + c.name);
+    }
+    return all;
 }
 
 namespace {

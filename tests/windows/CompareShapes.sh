@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Draws the shape cases (tests/shapes/ShapeCases.cpp) with GDI itself: the cases cross-built for
 # Windows with MinGW-w64 and run under Wine in a fresh prefix. Then compares their pixels with
-# the same cases drawn by the console window here.
+# the same cases drawn by the console window here, and with the same cases drawn through the
+# Windows build's console window in a pseudo console (PseudoConsoleHost), where the window's
+# context is the surface the terminal shows: straight on it, and copied onto it with BitBlt.
 #
-# Usage: CompareShapes.sh <tests dir> <build dir> <kurvalina_shape_compare>
+# Usage: CompareShapes.sh <tests dir> <build dir> <kurvalina_shape_compare> <Windows build dir>
 # Exit status 0 when the pictures match, 1 when one differs, 77 (skipped) when Wine or the cross
 # compiler is not installed.
 set -uo pipefail
@@ -11,6 +13,7 @@ set -uo pipefail
 tests=$1
 build_dir=$2
 compare=$3
+windows_build=$4
 
 if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
     echo "SKIP: Wine is not installed"
@@ -45,5 +48,37 @@ cp "$work/gdi.txt" "$build_dir/gdi.txt" # kept for a look after the run
 
 echo "== compared with the console window's drawing"
 "$compare" "$work/gdi.txt" || fail "the pictures differ"
+
+echo "== the cases on the console window's context in a pseudo console"
+vt_exe=$build_dir/ShapeVtDump.exe
+host=$build_dir/PseudoConsoleHost.exe
+if ! timeout -k 5 300 "$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -DSHAPES_THROUGH_CONSOLE \
+    -I"$tests/../include" -I"$tests/shapes" -o "$vt_exe" "$tests/windows/ShapeVtDump.cpp" \
+    "$tests/shapes/ShapeCases.cpp" "$windows_build/libkurvalina-console.a" \
+    "$windows_build/libkurvalina-tools.a" -lgdi32 ||
+    ! timeout -k 5 300 "$cxx" -std=c++20 -O2 -static -o "$host" \
+        "$tests/windows/PseudoConsoleHost.cpp"; then
+    fail "building ShapeVtDump.exe against the Windows build, or the pseudo console host"
+    exit 1
+fi
+# The Windows path of a file here (Wine maps the root to drive Z:).
+windows_path() {
+    local path
+    path=$(realpath -m "$1")
+    echo "Z:${path//\//\\}"
+}
+timeout -k 5 $((run_limit + 30)) wine "$host" --out "$(windows_path "$work/vt.out")" \
+    --report "$(windows_path "$work/vt.report")" --answer wt --timeout "$run_limit" -- \
+    "$(windows_path "$vt_exe")" "$(windows_path "$work/window.txt")" </dev/null >"$work/vt.log" 2>&1
+status=$?
+sed 's/^/   /' "$work/vt.log"
+tr -d '\r' <"$work/vt.report" 2>/dev/null | grep -q '^da1_queries=[1-9]' ||
+    fail "the program did not take the pseudo console's way (no query reached the terminal)"
+if [[ $status != 0 || ! -s $work/window.txt ]]; then
+    fail "ShapeVtDump.exe in the pseudo console: status $status"
+else
+    cp "$work/window.txt" "$build_dir/window.txt"
+    "$compare" "$work/gdi.txt" "$work/window.txt" || fail "the pictures on the window differ"
+fi
 echo "== done after $(elapsed), $failures failed"
 ((failures == 0))

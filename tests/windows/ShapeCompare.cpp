@@ -72,68 +72,101 @@ void ShowBoth(const std::string& gdi, const std::string& ours) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: kurvalina_shape_compare <ShapeDump.exe's output>\n";
-        return 2;
-    }
-    std::ifstream file(argv[1], std::ios::binary);
+std::string ReadFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
     std::stringstream read;
     read << file.rdbuf();
-    const std::map<std::string, std::string> gdi = Split(read.str());
+    return read.str();
+}
 
-    int failures = 0, matched = 0, known = 0;
-    for (std::size_t i = 0; i < shapes::CaseCount(); ++i) {
-        const std::string name = shapes::CaseName(i);
-        const std::map<std::string, std::string> ours = Split(shapes::DrawCase(i));
-        auto found = gdi.find(name);
-        if (found == gdi.end()) {
-            std::cout << "FAIL: " << name << ": not in GDI's dump\n";
-            ++failures;
-            continue;
+struct Tally {
+    int matched = 0, known = 0, failures = 0;
+};
+
+// One picture of ours against GDI's of the same name; `exact` allows no known difference.
+void ComparePicture(const std::map<std::string, std::string>& gdi, const std::string& name,
+                    const std::string& gdiName, const std::string& mine, bool exact, Tally& tally) {
+    auto found = gdi.find(gdiName);
+    if (found == gdi.end()) {
+        std::cout << "FAIL: " << name << ": not in GDI's dump\n";
+        ++tally.failures;
+        return;
+    }
+    const int differing = Differing(found->second, mine);
+    auto expected = exact ? kKnownDifferences.end() : kKnownDifferences.find(gdiName);
+    if (differing == 0 && expected == kKnownDifferences.end()) {
+        ++tally.matched;
+    } else if (differing != 0 && expected != kKnownDifferences.end()) {
+        ++tally.known;
+        std::cout << "known: " << name << ": " << differing << " pixels differ ("
+                  << expected->second << ")\n";
+    } else if (differing == 0) {
+        std::cout << "FAIL: " << name << " matches GDI now: take it off the known list\n";
+        ++tally.failures;
+    } else {
+        std::cout << "FAIL: " << name << ": " << differing << " pixels differ\n";
+        ShowBoth(found->second, mine);
+        ++tally.failures;
+    }
+}
+
+} // namespace
+
+// With a second file, ShapeVtDump.exe's output from a pseudo console: the cases drawn on the
+// window's context there are compared instead of those drawn here, and those drawn by GDI in a
+// memory bitmap and copied onto the window ("copied: NAME") must be GDI's pixels exactly.
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: kurvalina_shape_compare <ShapeDump.exe's output> "
+                     "[ShapeVtDump.exe's output]\n";
+        return 2;
+    }
+    const std::map<std::string, std::string> gdi = Split(ReadFile(argv[1]));
+    Tally tally;
+    if (argc == 3) {
+        const std::string copied = "copied: ";
+        const std::map<std::string, std::string> window = Split(ReadFile(argv[2]));
+        for (std::size_t i = 0; i < shapes::CaseCount(); ++i) {
+            const std::string name = shapes::CaseName(i);
+            for (const std::string& drawn : {name, copied + name}) {
+                auto found = window.find(drawn);
+                if (found == window.end()) {
+                    std::cout << "FAIL: " << drawn << ": not drawn on the window\n";
+                    ++tally.failures;
+                } else {
+                    ComparePicture(gdi, drawn, name, found->second, drawn != name, tally);
+                }
+            }
         }
-        const std::string& mine = ours.at(name);
-        const int differing = Differing(found->second, mine);
-        auto expected = kKnownDifferences.find(name);
-        if (differing == 0 && expected == kKnownDifferences.end()) {
-            ++matched;
-        } else if (differing != 0 && expected != kKnownDifferences.end()) {
-            ++known;
-            std::cout << "known: " << name << ": " << differing << " pixels differ ("
-                      << expected->second << ")\n";
-        } else if (differing == 0) {
-            std::cout << "FAIL: " << name << " matches GDI now: take it off the known list\n";
-            ++failures;
-        } else {
-            std::cout << "FAIL: " << name << ": " << differing << " pixels differ\n";
-            ShowBoth(found->second, mine);
-            ++failures;
+    } else {
+        for (std::size_t i = 0; i < shapes::CaseCount(); ++i) {
+            const std::string name = shapes::CaseName(i);
+            ComparePicture(gdi, name, name, Split(shapes::DrawCase(i)).at(name), false, tally);
         }
     }
     // The answers, each a case of its own.
-    for (const auto& [name, mine] : Split(shapes::Answers())) {
+    for (const auto& [name, mine] :
+         argc == 3 ? std::map<std::string, std::string>{} : Split(shapes::Answers())) {
         auto found = gdi.find(name);
         auto documented = kDocumentedAnswers.find(name);
         const bool same = found != gdi.end() && found->second == mine;
         if (documented != kDocumentedAnswers.end() && !same) {
-            ++known;
+            ++tally.known;
             std::cout << "documented: " << name << ": here " << mine << "    ("
                       << documented->second << ")\n";
         } else if (documented != kDocumentedAnswers.end()) {
             std::cout << "FAIL: " << name << " answers as Wine now: take it off the list\n";
-            ++failures;
+            ++tally.failures;
         } else if (!same) {
             std::cout << "FAIL: " << name << ": GDI answers "
                       << (found == gdi.end() ? std::string("nothing\n") : found->second)
                       << "    here " << mine;
-            ++failures;
+            ++tally.failures;
         } else {
-            ++matched;
+            ++tally.matched;
         }
     }
-    std::cout << matched << " cases match GDI, " << known << " known to differ, " << failures
-              << " failed\n";
-    return failures == 0 ? 0 : 1;
+    std::cout << tally.matched << " cases match GDI, " << tally.known << " known to differ, "
+              << tally.failures << " failed\n";
+    return tally.failures == 0 ? 0 : 1;
 }
