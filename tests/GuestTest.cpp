@@ -202,7 +202,7 @@ TEST(Guest, WithTheHangupLeftToItTheCallsFailAndTheProgramGoesOn) {
     ASSERT_NE(seen.find("ready"), std::string::npos);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(said, "setpixel 4294967295 movewindow 0 title 0\n");
+    EXPECT_EQ(said, "setpixel 4294967295 movewindow 0 title 0 getdc 0\n");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #ifndef KURVALINA_CONSOLE_WINDOW_H
 #define KURVALINA_CONSOLE_WINDOW_H
 
-// The console window as the plotter sees it: the Win32 calls where they exist, and our own
-// console window with the same names where they don't, so the plotter reads the same on both.
+// The console window as a program sees it: the Win32 calls where they exist, and our own console
+// window with the same names where they don't, so the program reads the same on both.
 
 #ifdef _WIN32
 
@@ -77,7 +77,8 @@ inline void EnableControlSequences() {}
 
 // What the console window does to the process once it is first asked for (GetConsoleWindow, or
 // a call that needs the terminal: _getch, _kbhit, system("cls"), SetConsoleTitleA), and never
-// before. A program that does these itself leaves them to itself, before that first call.
+// before. A program that does these itself leaves them to itself, before that first call
+// (docs/LIBRARY.md, "What the library does to your process").
 namespace kurvalina {
 // Handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE (the terminal restored, then the signal
 // ends the process as it would have), SIGTSTP and SIGCONT (the terminal given back while

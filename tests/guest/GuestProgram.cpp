@@ -88,8 +88,9 @@ int AfterHangup(const char* results) {
     if (out == nullptr) {
         return 2;
     }
-    std::fprintf(out, "setpixel %lu movewindow %d title %d\n", static_cast<unsigned long>(set),
-                 MoveWindow(hWnd, 0, 0, 1, 1, TRUE), SetConsoleTitleA("gone"));
+    std::fprintf(out, "setpixel %lu movewindow %d title %d getdc %d\n",
+                 static_cast<unsigned long>(set), MoveWindow(hWnd, 0, 0, 1, 1, TRUE),
+                 SetConsoleTitleA("gone"), GetDC(hWnd) != nullptr ? 1 : 0);
     std::fclose(out);
     return 0;
 }

@@ -175,7 +175,7 @@ HDC GetDC(HWND hWnd) {
     if (hWnd == nullptr) {
         return HandOut(new DeviceContext, nullptr); // in memory alone
     }
-    if (!IsConsole(hWnd)) {
+    if (!IsConsole(hWnd) || Gone()) {
         return nullptr;
     }
     // First of all: a terminal or multiplexer may take a query it does not know for a title.
