@@ -41,6 +41,9 @@ class Presenter {
     void Cleared();
     // Pixels changed: a frame if one is due.
     void Changed();
+    // The program pauses its drawing (it sleeps, or waits for a key): what changed since the
+    // last frame goes out now, whether a frame is due or not.
+    void Settle();
     // The whole picture, now.
     void Finish();
     // After the drawing: the whole picture again if the window's size changed, or if text came

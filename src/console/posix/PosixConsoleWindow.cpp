@@ -151,6 +151,14 @@ class ModeAsFound {
     bool wasInMode_;
 };
 
+// Before the program pauses, what it printed and drew goes out: on Windows both are on screen by
+// then, and a program that sleeps between its frames or waits for a key expects them to be.
+void Settle() {
+    if (console != nullptr) {
+        console->vt.Settle();
+    }
+}
+
 } // namespace
 
 bool kurvalina::LeaveToProgram(unsigned what) {
@@ -295,6 +303,7 @@ COLORREF GetPixel(HDC hDC, int x, int y) {
 }
 
 void Sleep(DWORD milliseconds) {
+    Settle();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -303,6 +312,7 @@ int _getch() {
         return TakePendingByte();
     }
     HWND hWnd = GetConsoleWindow();
+    Settle();
     if (hWnd == nullptr || !hWnd->terminal->IsStandardInput()) {
         unsigned char byte = 0;
         ssize_t n;
@@ -325,6 +335,7 @@ int _kbhit() {
     if (hWnd == nullptr || !hWnd->terminal->IsStandardInput()) {
         return 0;
     }
+    Settle();
     const ModeAsFound mode(*hWnd->terminal);
     return hWnd->terminal->KeyWaiting() ? 1 : 0;
 }
