@@ -20,12 +20,16 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 
 class Plotter : public testing::Test {
   protected:
-    void SetUp() override { hDC = &dc_; }
-    void TearDown() override { hDC = nullptr; }
+    // A surface in memory, handed out as the program's is.
+    void SetUp() override { hDC = GetDC(nullptr); }
+    void TearDown() override {
+        ReleaseDC(nullptr, hDC);
+        hDC = nullptr;
+    }
 
-    bool Drawn(int x, int y) const { return dc_.surface.IndexAt(x, y) != PixelSurface::kUndrawn; }
+    bool Drawn(int x, int y) const { return hDC->surface.IndexAt(x, y) != PixelSurface::kUndrawn; }
     COLORREF ColourAt(int x, int y) const {
-        return dc_.surface.Palette()[dc_.surface.IndexAt(x, y)];
+        return hDC->surface.Palette()[hDC->surface.IndexAt(x, y)];
     }
     std::vector<std::pair<int, int>> DrawnPixels() const {
         std::vector<std::pair<int, int>> pixels;
@@ -38,8 +42,6 @@ class Plotter : public testing::Test {
         }
         return pixels;
     }
-
-    DeviceContext dc_;
 };
 
 struct PlotCase {
@@ -55,7 +57,7 @@ TEST_P(PlotPoint, LandsOnItsPixelOrNowhere) {
     std::vector<std::pair<int, int>> drawn = DrawnPixels();
     if (c.column < 0) {
         EXPECT_TRUE(drawn.empty()) << "drew (" << drawn[0].first << ", " << drawn[0].second << ")";
-        EXPECT_EQ(dc_.surface.Writes(), 0u);
+        EXPECT_EQ(hDC->surface.Writes(), 0u);
         return;
     }
     ASSERT_EQ(drawn.size(), 1u);
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Plotter, AxisCrossIsYellowAcrossAndMagentaDownWithMagentaCentre) {
     KreuzZeichnen();
-    EXPECT_EQ(dc_.surface.Writes(), 1400u);
+    EXPECT_EQ(hDC->surface.Writes(), 1400u);
     EXPECT_EQ(DrawnPixels().size(), 1399u); // the centre is written twice
     for (int i = 0; i < 700; ++i) {
         EXPECT_EQ(ColourAt(350, i), kMagenta) << "row " << i;
@@ -152,7 +154,7 @@ TEST_F(Plotter, LogisticSamplesPrintTheirStatusAndLandOnTheirRow) {
         previous = row;
     }
     EXPECT_EQ(ColourAt(0, 350), kYellow);
-    EXPECT_EQ(dc_.surface.Writes(), 700u + 1400u);
+    EXPECT_EQ(hDC->surface.Writes(), 700u + 1400u);
 }
 
 TEST_F(Plotter, LogisticStepsAreComputedInSinglePrecision) {
@@ -178,7 +180,7 @@ struct SinePoint {
 
 TEST_F(Plotter, SinePeriodGoesDownFirstAndStaysInsideTheGrid) {
     FunktionSinus();
-    EXPECT_EQ(dc_.surface.Writes(), 700u);
+    EXPECT_EQ(hDC->surface.Writes(), 700u);
     for (SinePoint p : {SinePoint{0, 350}, SinePoint{175, 699}, SinePoint{350, 350},
                         SinePoint{525, 1}, SinePoint{699, 346}}) {
         EXPECT_EQ(ColourAt(p.column, p.row), kWhite) << "column " << p.column;

@@ -177,7 +177,7 @@ TEST(TerminalStop, AWriteCutByAStopIsNotFinishedAfterwards) {
     PtyRun run = RunOnPty(
         [&image](int slave) {
             PosixTerminal terminal(::dup(slave));
-            InstallRestoreHandlers(terminal);
+            InstallRestoreHandlers(terminal, true, true);
             terminal.NoteCursorHidden(true);
             terminal.Write(image);
             return terminal.TakeOutputLost() ? 0 : 3;
@@ -355,7 +355,7 @@ TEST(EndingSignals, ASecondSignalWaitsForTheRestore) {
     PtyRun run = RunOnPty(
         [](int slave) {
             PosixTerminal terminal(::dup(slave));
-            InstallRestoreHandlers(terminal);
+            InstallRestoreHandlers(terminal, true, true);
             terminal.NoteCursorHidden(true);
             if (::write(slave, "#", 1) != 1) {
                 return 1;

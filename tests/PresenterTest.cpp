@@ -472,6 +472,28 @@ TEST_F(PresenterTest, WhileDrawingSixelFramesArePacedAndCarryTheChangedCellsOnly
     EXPECT_EQ(presenter_->Frames(), 2u);
 }
 
+TEST_F(PresenterTest, APauseInTheDrawingSendsWhatChangedAtOnceAndNothingWhenNothingDid) {
+    size_ = Cells(122, 57);
+    Start(PictureForm::Sixel);
+    presenter_->Cleared();
+    Sent();
+    presenter_->Settle();
+    EXPECT_EQ(Sent(), "") << "nothing changed since the last frame";
+
+    surface_.Set(100, 50, 0xFFFFFF);
+    presenter_->Changed();
+    ASSERT_EQ(Sent(), "") << "a frame right after the last one";
+    presenter_->Settle();
+    const std::string frame = Sent();
+    SixelScreen screen = ReplaySixel(frame, kCellWidth, kCellHeight, 700, 700);
+    ASSERT_FALSE(screen.decodeFailed) << screen.decodeError;
+    EXPECT_EQ(screen.At(100, 50), 0xFFFFFFu);
+    EXPECT_EQ(screen.At(95, 50), SixelScreen::kUntouched) << "the changed cells only";
+
+    presenter_->Settle();
+    EXPECT_EQ(Sent(), "") << "sent already";
+}
+
 // The fitted picture as a kitty terminal shows it: transparent exactly at the cells the text has
 // written and where nothing is drawn, the drawn pixels elsewhere.
 void ExpectHolesAtText(const KittyScreen& screen, const TextCells& text,

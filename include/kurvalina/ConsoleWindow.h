@@ -1,8 +1,8 @@
 #ifndef KURVALINA_CONSOLE_WINDOW_H
 #define KURVALINA_CONSOLE_WINDOW_H
 
-// The console window as the plotter sees it: the Win32 calls where they exist, and our own
-// console window with the same names where they don't, so the plotter reads the same on both.
+// The console window as a program sees it: the Win32 calls where they exist, and our own console
+// window with the same names where they don't, so the program reads the same on both.
 
 #ifdef _WIN32
 
@@ -153,8 +153,31 @@ typedef kurvalina::BitmapObject* HBITMAP;
 // A terminal interprets control sequences as it is.
 inline void EnableControlSequences() {}
 
+// What the console window does to the process once it is first asked for (GetConsoleWindow, or
+// a call that needs the terminal: _getch, _kbhit, system("cls"), SetConsoleTitleA), and never
+// before. A program that does these itself leaves them to itself, before that first call
+// (docs/LIBRARY.md, "What the library does to your process").
+namespace kurvalina {
+// Handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE (the terminal restored, then the signal
+// ends the process as it would have), SIGTSTP and SIGCONT (the terminal given back while
+// stopped) and SIGWINCH. Left out, no handler is installed: the terminal is still restored when
+// the program returns from main or calls exit(), and on a signal only if the program ends by
+// exit() then.
+const unsigned kSignalHandlers = 1u;
+// A tap on standard output that follows the text printed, so that pictures leave its cells to
+// it. Left out, standard output is left as it is, and a picture may cover text.
+const unsigned kOutputTap = 2u;
+// The process ended when its terminal is gone (the hang-up, a failed write of standard output).
+// Left out, SIGHUP is left as the program has it, a failed write fails, and the calls needing the
+// terminal fail (0, FALSE, NULL, CLR_INVALID) once it is gone.
+const unsigned kEndOnHangup = 4u;
+// Leaves `what` (kSignalHandlers | kOutputTap | kEndOnHangup) to the program. False, and nothing
+// changed, once the console window has been asked for.
+bool LeaveToProgram(unsigned what);
+} // namespace kurvalina
+
 // The terminal this process runs in, or null when it has none. Nothing is written before it is
-// asked for something; see kurvalina::ConsoleOptions for what taking it does to the process.
+// asked for something.
 HWND GetConsoleWindow();
 // A pixel surface of the window's client area, shown in the terminal's text area, black at
 // first. Null for a handle that is not the console window.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <unistd.h>
 
@@ -29,12 +30,15 @@ std::string CaptureStdout(void (*draw)()) {
 }
 
 void DrawRun(DeviceContext& dc) {
-    hDC = &dc;
+    // A surface in memory, handed out as the program's is: the library takes no other handle.
+    hDC = GetDC(nullptr);
     CaptureStdout([] {
         KreuzZeichnen();
         Kurvalina(-5, 5, -1.2f, 1.2f);
         FunktionSinus();
     });
+    dc.surface = std::move(hDC->surface);
+    ReleaseDC(nullptr, hDC);
     hDC = nullptr;
 }
 

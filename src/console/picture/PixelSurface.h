@@ -80,6 +80,8 @@ class PixelSurface {
 
     // The area changed since the last call.
     PixelRect TakeDirty();
+    // Something changed since the last TakeDirty().
+    bool Dirty() const { return !dirty_.Empty(); }
     std::uint64_t Writes() const { return writes_; }
 
   private:

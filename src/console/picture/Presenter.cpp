@@ -65,6 +65,15 @@ void Presenter::Changed(bool now) {
     }
 }
 
+void Presenter::Settle() {
+    const bool allowed = rules_.drawingFrames < 0 || drawingFrames_ < rules_.drawingFrames;
+    if (allowed && surface_.Dirty()) {
+        const std::uint64_t before = frames_;
+        SendFrame(rules_.wholeFrames);
+        drawingFrames_ += static_cast<int>(frames_ - before);
+    }
+}
+
 void Presenter::Finish() {
     SendFrame(true);
 }

@@ -42,6 +42,9 @@ class Presenter {
     // Pixels changed: a frame if one is due, or at once when `now` and the rules allow more
     // frames while drawing.
     void Changed(bool now = false);
+    // The program pauses its drawing (it sleeps, or waits for a key): what changed since the
+    // last frame goes out now, whether a frame is due or not.
+    void Settle();
     // The whole picture, now.
     void Finish();
     // After the drawing: the whole picture again if the window's size changed, or if text came

@@ -10,10 +10,10 @@ class TerminalWindow;
 // The device contexts alive, so that a deleted or foreign one is never followed.
 // A memory context made by CreateCompatibleDC and not deleted yet.
 bool IsMemoryContext(HDC hdc);
-// A live memory context, the window's context handed out, or one handed out without a terminal.
+// A context GetDC handed out and ReleaseDC has not taken back, its terminal still there.
+bool IsWindowContext(HDC hdc);
+// A live memory context or window context.
 bool IsDrawable(HDC hdc);
-// GetDC without a terminal hands out a context that stays in memory, until ReleaseDC.
-void NoteWindowlessContext(HDC hdc, bool live);
 // The console window's terminal side; null before GetConsoleWindow found a terminal.
 TerminalWindow* ConsoleTerminalWindow();
 

@@ -1,5 +1,6 @@
 #include <kurvalina/ConsoleWindow.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "posix/DrawingContexts.h"
 #include "posix/OutputTap.h"
@@ -63,10 +65,50 @@ struct kurvalina::ConsoleWindow {
 namespace {
 
 ConsoleWindow* console = nullptr; // lives until the program ends: the exit handlers use it
+bool taken = false;               // the console window was asked for once
+unsigned leftToProgram = 0;       // kSignalHandlers, kOutputTap, kEndOnHangup
+
+// Handles are only ever compared with the ones handed out: one from anywhere else (another
+// library, an integer cast to a pointer, one given back already) is never dereferenced.
+bool IsConsole(HWND hWnd) {
+    return hWnd != nullptr && hWnd == console;
+}
+
+// The device contexts handed out and not given back, each with the window it was asked for.
+struct HandedOutDc {
+    HDC hDC;
+    HWND hWnd;
+};
+std::vector<HandedOutDc>& HandedOut() {
+    static auto* contexts = new std::vector<HandedOutDc>; // used by calls made at exit too
+    return *contexts;
+}
+
+HDC HandOut(HDC hDC, HWND hWnd) {
+    HandedOut().push_back({hDC, hWnd});
+    return hDC;
+}
+
+bool IsHandedOut(HDC hDC) {
+    const auto& contexts = HandedOut();
+    return hDC != nullptr && std::any_of(contexts.begin(), contexts.end(),
+                                         [&](const HandedOutDc& dc) { return dc.hDC == hDC; });
+}
+
+// The terminal went away and the program keeps running: the calls that need it fail. Only
+// asked where the program took that on itself; otherwise the hang-up ends it.
+bool Gone() {
+    return (leftToProgram & kEndOnHangup) != 0 && console != nullptr &&
+           !console->terminal->Controlling();
+}
 
 // A failed write of the text ends the run as command-line programs end it: the text is
 // incomplete, so the run failed. The terminal is given back first, so the line reads as text.
-[[noreturn]] void FailOutput(int error) {
+// A program that keeps the ending to itself gets the failed write instead.
+void FailOutput(int error) {
+    if ((leftToProgram & kEndOnHangup) != 0) {
+        return;
+    }
     if (console != nullptr) {
         console->terminal->Leave(kLateAnswerWait);
     }
@@ -110,7 +152,23 @@ class ModeAsFound {
     bool wasInMode_;
 };
 
+// Before the program pauses, what it printed and drew goes out: on Windows both are on screen by
+// then, and a program that sleeps between its frames or waits for a key expects them to be.
+void Settle() {
+    if (console != nullptr) {
+        console->vt.Settle();
+    }
+}
+
 } // namespace
+
+bool kurvalina::LeaveToProgram(unsigned what) {
+    if (taken) {
+        return false;
+    }
+    leftToProgram = what;
+    return true;
+}
 
 HWND GetConsoleWindow() {
     if (console == nullptr) {
@@ -119,14 +177,18 @@ HWND GetConsoleWindow() {
             return nullptr;
         }
         console = new ConsoleWindow(std::move(terminal));
-        InstallRestoreHandlers(*console->terminal);
-        // Pictures leave the cells of the text printed on this terminal to that text.
-        std::function<void(std::string_view)> watch;
-        if (console->terminal->IsStandardOutput()) {
-            watch = [](std::string_view bytes) { console->vt.text.Feed(bytes); };
+        taken = true;
+        InstallRestoreHandlers(*console->terminal, (leftToProgram & kSignalHandlers) == 0,
+                               (leftToProgram & kEndOnHangup) == 0);
+        if ((leftToProgram & kOutputTap) == 0) {
+            // Pictures leave the cells of the text printed on this terminal to that text.
+            std::function<void(std::string_view)> watch;
+            if (console->terminal->IsStandardOutput()) {
+                watch = [](std::string_view bytes) { console->vt.text.Feed(bytes); };
+            }
+            TapStandardOutput(std::move(watch), FailOutput);
+            console->vt.BufferText();
         }
-        TapStandardOutput(std::move(watch), FailOutput);
-        console->vt.BufferText();
     }
     return console;
 }
@@ -135,50 +197,52 @@ TerminalWindow* kurvalina::ConsoleTerminalWindow() {
     return console != nullptr ? &console->vt : nullptr;
 }
 
+bool kurvalina::IsWindowContext(HDC hDC) {
+    return IsHandedOut(hDC) && !(hDC->presenter && Gone());
+}
+
 HDC GetDC(HWND hWnd) {
     if (hWnd == nullptr) {
-        HDC hDC = new DeviceContext;
-        NoteWindowlessContext(hDC, true);
-        return hDC;
+        return HandOut(new DeviceContext, nullptr); // in memory alone
+    }
+    if (!IsConsole(hWnd) || Gone()) {
+        return nullptr;
     }
     hWnd->Ask();
-    return hWnd->vt.StartPicture();
+    return HandOut(hWnd->vt.StartPicture(), hWnd);
 }
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
-    if (hDC == nullptr) {
+    auto& contexts = HandedOut();
+    const auto found = std::find_if(contexts.begin(), contexts.end(), [&](const HandedOutDc& dc) {
+        return dc.hDC == hDC && dc.hWnd == hWnd;
+    });
+    if (hDC == nullptr || found == contexts.end()) {
         return 0;
     }
-    if (hWnd == nullptr || !hDC->presenter) {
-        if (IsMemoryContext(hDC)) {
-            return 0; // DeleteDC's to delete
-        }
-        if (hDC->presenter) {
-            hDC->presenter->Finish();
-        }
-        NoteWindowlessContext(hDC, false);
+    contexts.erase(found);
+    if (hWnd == nullptr) {
         delete hDC;
-        return 1;
+    } else {
+        hWnd->vt.EndPicture(hDC);
     }
-    hWnd->vt.EndPicture(hDC);
     return 1;
 }
 
 COLORREF SetPixel(HDC hDC, int x, int y, COLORREF color) {
-    if (hDC == nullptr) {
+    if (IsMemoryContext(hDC)) {
+        return hDC->Target().Set(x, y, color) ? color & 0xFFFFFF : CLR_INVALID;
+    }
+    if (!IsHandedOut(hDC) || (hDC->presenter && Gone())) {
         return CLR_INVALID;
     }
-    // The window's own context first: the look-up of memory contexts stays off its way.
-    const bool window = console != nullptr && hDC == console->vt.Drawing();
-    const bool set = window                 ? console->vt.Draw(*hDC, x, y, color)
-                     : IsMemoryContext(hDC) ? hDC->Target().Set(x, y, color)
-                     : console != nullptr   ? console->vt.Draw(*hDC, x, y, color)
-                                            : hDC->surface.Set(x, y, color);
+    const bool set =
+        console != nullptr ? console->vt.Draw(*hDC, x, y, color) : hDC->surface.Set(x, y, color);
     return set ? color & 0xFFFFFF : CLR_INVALID;
 }
 
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
-    if (hWnd == nullptr) {
+    if (!IsConsole(hWnd) || Gone()) {
         return FALSE;
     }
     // XTWINOPS: move the window, then size its text area. In cells where their size is known:
@@ -197,7 +261,7 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
-    if (hWnd == nullptr || lpRect == nullptr) {
+    if (!IsConsole(hWnd) || lpRect == nullptr) {
         return FALSE;
     }
     hWnd->LearnClientArea();
@@ -207,7 +271,7 @@ BOOL GetClientRect(HWND hWnd, RECT* lpRect) {
 }
 
 BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
-    if (hWnd == nullptr || lpRect == nullptr) {
+    if (!IsConsole(hWnd) || lpRect == nullptr) {
         return FALSE;
     }
     hWnd->LearnClientArea();
@@ -218,7 +282,7 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
 
 BOOL SetConsoleTitleA(const char* title) {
     HWND hWnd = GetConsoleWindow();
-    if (hWnd == nullptr || title == nullptr) {
+    if (hWnd == nullptr || title == nullptr || Gone()) {
         return FALSE;
     }
     hWnd->PushTitle();
@@ -240,7 +304,7 @@ BOOL SetPixelV(HDC hDC, int x, int y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC hDC, int x, int y) {
-    if (hDC == nullptr) {
+    if (!IsHandedOut(hDC) && !IsMemoryContext(hDC)) {
         return CLR_INVALID;
     }
     const PixelSurface& surface = hDC->Target();
@@ -251,6 +315,7 @@ COLORREF GetPixel(HDC hDC, int x, int y) {
 }
 
 void Sleep(DWORD milliseconds) {
+    Settle();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -259,6 +324,7 @@ int _getch() {
         return TakePendingByte();
     }
     HWND hWnd = GetConsoleWindow();
+    Settle();
     if (hWnd == nullptr || !hWnd->terminal->IsStandardInput()) {
         unsigned char byte = 0;
         ssize_t n;
@@ -281,6 +347,7 @@ int _kbhit() {
     if (hWnd == nullptr || !hWnd->terminal->IsStandardInput()) {
         return 0;
     }
+    Settle();
     const ModeAsFound mode(*hWnd->terminal);
     return hWnd->terminal->KeyWaiting() ? 1 : 0;
 }

@@ -20,11 +20,6 @@ std::unordered_set<const void*>& MemoryContexts() {
     return contexts;
 }
 
-std::unordered_set<const void*>& WindowlessContexts() {
-    static std::unordered_set<const void*> contexts;
-    return contexts;
-}
-
 // Pixels of the window's surface changed: the frame follows as for SetPixel, or at once.
 void Drew(HDC hdc, bool now) {
     TerminalWindow* window = ConsoleTerminalWindow();
@@ -58,20 +53,7 @@ bool kurvalina::IsMemoryContext(HDC hdc) {
 }
 
 bool kurvalina::IsDrawable(HDC hdc) {
-    if (hdc == nullptr) {
-        return false;
-    }
-    TerminalWindow* window = ConsoleTerminalWindow();
-    return IsMemoryContext(hdc) || WindowlessContexts().count(hdc) != 0 ||
-           (window != nullptr && window->Drawing() == hdc);
-}
-
-void kurvalina::NoteWindowlessContext(HDC hdc, bool live) {
-    if (live) {
-        WindowlessContexts().insert(hdc);
-    } else {
-        WindowlessContexts().erase(hdc);
-    }
+    return IsMemoryContext(hdc) || IsWindowContext(hdc);
 }
 
 HPEN CreatePen(int style, int width, COLORREF color) {

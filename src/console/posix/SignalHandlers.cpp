@@ -104,7 +104,7 @@ RestoreSignalsHeld::~RestoreSignalsHeld() {
     ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
-void InstallRestoreHandlers(PosixTerminal& terminal) {
+void InstallRestoreHandlers(PosixTerminal& terminal, bool signals, bool hangup) {
     restoreTerminal = &terminal;
     static bool installed = false;
     if (installed) {
@@ -112,6 +112,9 @@ void InstallRestoreHandlers(PosixTerminal& terminal) {
     }
     installed = true;
     std::atexit(OnExit);
+    if (!signals) {
+        return;
+    }
     struct sigaction ending {};
     ending.sa_handler = OnEndingSignal;
     // A second signal waits for the restore under way, then ends the program: the restore is
@@ -122,6 +125,9 @@ void InstallRestoreHandlers(PosixTerminal& terminal) {
     sigaddset(&ending.sa_mask, SIGCONT);
     ending.sa_flags = SA_RESETHAND;
     for (int signal : kEndingSignals) {
+        if (signal == SIGHUP && !hangup) {
+            continue;
+        }
         struct sigaction before {};
         // A shell starts background jobs with SIGINT and SIGQUIT ignored, nohup SIGHUP: they
         // stay ignored. A SIGPIPE ignored turns into a failed write.

@@ -13,7 +13,9 @@ class PosixTerminal;
 // window's size end a wait for a key early. Job control works as for any program: in the
 // background it is stopped when it reads the terminal, and when it writes where tostop is set.
 // While one of those signals restores the terminal, the others wait: it is restored once, whole.
-void InstallRestoreHandlers(PosixTerminal& terminal);
+// Without `signals` only the restore at exit is installed, and no signal handler; without
+// `hangup`, SIGHUP is left as the program has it.
+void InstallRestoreHandlers(PosixTerminal& terminal, bool signals, bool hangup);
 // The terminal is going away: the handlers leave it alone from now on.
 void ForgetRestoreTerminal(const PosixTerminal& terminal);
 // True once after the window's size changed (SIGWINCH, once the handlers are installed).

@@ -105,6 +105,13 @@ void TerminalWindow::EndPicture(DeviceContext* dc) {
     shown_.reset(dc);
 }
 
+void TerminalWindow::Settle() {
+    std::fflush(textOut_());
+    if (dc_ != nullptr && dc_->presenter) {
+        dc_->presenter->Settle();
+    }
+}
+
 bool TerminalWindow::Draw(DeviceContext& dc, int x, int y, std::uint32_t colour) {
     if (!dc.surface.Set(x, y, colour)) {
         return false;

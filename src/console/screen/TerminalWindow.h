@@ -67,6 +67,9 @@ class TerminalWindow {
     void EndPicture(DeviceContext* dc);
     // The surface handed out and not given back yet; null when none is.
     DeviceContext* Drawing() const { return dc_; }
+    // The program pauses (it sleeps, or waits for a key): its text and what it drew since the
+    // last frame go out now.
+    void Settle();
     // Colour 0x00BBGGRR at (x, y), and a frame where one is due. False outside the surface.
     bool Draw(DeviceContext& dc, int x, int y, std::uint32_t colour);
     // The surface changed by a shape or a copy: a frame where one is due, or at once when `now`
