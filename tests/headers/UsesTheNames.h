@@ -28,3 +28,40 @@ int DrawAndWait() {
     const int cleared = system("cls") + std::system("pause") + ::system("true");
     return ReleaseDC(hWnd, hDC) + set + static_cast<int>(colour) + cleared + CHARMAX_Y;
 }
+
+// Pens, brushes and a memory bitmap as a program written for GDI uses them, casts and all.
+int DrawShapes(HDC hDC) {
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+    HGDIOBJ oldPen = SelectObject(hDC, pen);
+    HBRUSH brush = (HBRUSH)GetStockObject(HOLLOW_BRUSH);
+    HGDIOBJ oldBrush = SelectObject(hDC, brush);
+    SelectObject(hDC, GetStockObject(DC_PEN));
+    SetDCPenColor(hDC, RGB(0, 0, 255));
+    SetDCBrushColor(hDC, RGB(0, 255, 0));
+    POINT before;
+    MoveToEx(hDC, 1, 1, &before);
+    const POINT points[] = {{1, 1}, {5, 9}, {9, 1}};
+    BOOL drawn = LineTo(hDC, 9, 9) && Polyline(hDC, points, 3) && Polygon(hDC, points, 3) &&
+                 Rectangle(hDC, 0, 0, 10, 10) && Ellipse(hDC, 0, 0, 10, 10);
+    RECT rect = {0, 0, 10, 10};
+    HBRUSH fill = CreateSolidBrush(RGB(1, 2, 3));
+    drawn = drawn && FillRect(hDC, &rect, fill) && FrameRect(hDC, &rect, fill);
+    HDC memory = CreateCompatibleDC(hDC);
+    HBITMAP bitmap = CreateCompatibleBitmap(hDC, 10, 10);
+    HBITMAP oldBitmap = static_cast<HBITMAP>(SelectObject(memory, bitmap));
+    drawn = drawn && BitBlt(hDC, 0, 0, 10, 10, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldBitmap);
+    SelectObject(hDC, oldPen);
+    SelectObject(hDC, oldBrush);
+    const HGDIOBJ stock[] = {GetStockObject(WHITE_PEN),   GetStockObject(BLACK_PEN),
+                             GetStockObject(NULL_PEN),    GetStockObject(WHITE_BRUSH),
+                             GetStockObject(BLACK_BRUSH), GetStockObject(NULL_BRUSH),
+                             GetStockObject(DC_BRUSH),    GetStockObject(LTGRAY_BRUSH),
+                             GetStockObject(GRAY_BRUSH),  GetStockObject(DKGRAY_BRUSH)};
+    int found = 0;
+    for (HGDIOBJ object : stock) {
+        found += object != NULL ? 1 : 0;
+    }
+    return DeleteObject(bitmap) + DeleteDC(memory) + DeleteObject(pen) + DeleteObject(fill) +
+           drawn + static_cast<int>(before.x) + found + PS_NULL;
+}
