@@ -174,8 +174,8 @@ TEST_F(DrawingCallsTest, WindowAndMemoryCopyBothWays) {
     SelectObject(screen, old);
     DeleteObject(pen);
     EXPECT_TRUE(BitBlt(dc, 0, 0, 16, 12, screen, 98, 98, SRCCOPY));
-    EXPECT_EQ(GetPixel(dc, 2, 2), kRed);                    // the corner at 100, 100
-    EXPECT_EQ(GetPixel(dc, 11, 7), kRed);                   // the corner at 109, 105
+    EXPECT_EQ(GetPixel(dc, 2, 2), kRed);          // the corner at 100, 100
+    EXPECT_EQ(GetPixel(dc, 11, 7), kRed);         // the corner at 109, 105
     EXPECT_EQ(GetPixel(dc, 12, 8), RGB(0, 0, 0)); // past it: the window's black
     EXPECT_TRUE(BitBlt(screen, 300, 300, 16, 12, dc, 0, 0, SRCCOPY));
     EXPECT_EQ(GetPixel(screen, 302, 302), kRed);
