@@ -66,11 +66,10 @@ DrawingObject* Painter::Select(DrawingObject& object) {
     } else {
         return nullptr;
     }
-    table.Select(object);
     // Let go after taking the new one: selecting the same object again must not delete it.
-    DrawingObject* answer = previous;
+    table.Select(object);
     table.Release(*previous);
-    return answer;
+    return previous; // a handle to answer with, no longer followed
 }
 
 BitmapObject* Painter::SelectBitmap(BitmapObject& bitmap, const void* owner) {

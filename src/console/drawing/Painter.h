@@ -28,8 +28,6 @@ class Painter {
     BitmapObject* SelectBitmap(BitmapObject& bitmap, const void* owner);
     // The memory context's bitmap; null for a window's.
     BitmapObject* Bitmap() const { return bitmap_; }
-    PenObject* Pen() const { return pen_; }
-    BrushObject* Brush() const { return brush_; }
 
     std::uint32_t dcPenColour = 0;
     std::uint32_t dcBrushColour = 0xffffff;
@@ -43,7 +41,6 @@ class Painter {
     void Polygon(PixelSurface& target, const std::vector<RasterPoint>& points);
 
   private:
-    // The pen's colour, width, and whether it draws at all.
     bool PenDraws() const { return !pen_->null; }
     std::uint32_t PenColour() const { return pen_->followsDc ? dcPenColour : pen_->colour; }
     bool BrushFills() const { return !brush_->null; }
