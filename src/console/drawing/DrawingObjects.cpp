@@ -22,8 +22,8 @@ std::unique_ptr<BrushObject> MakeBrush(bool null, std::uint32_t colour) {
 } // namespace
 
 ObjectTable& ObjectTable::Get() {
-    static ObjectTable table;
-    return table;
+    static auto* table = new ObjectTable; // used by calls made at exit too
+    return *table;
 }
 
 ObjectTable::ObjectTable() {

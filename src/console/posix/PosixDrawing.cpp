@@ -16,8 +16,8 @@ using namespace kurvalina;
 namespace {
 
 std::unordered_set<const void*>& MemoryContexts() {
-    static std::unordered_set<const void*> contexts;
-    return contexts;
+    static auto* contexts = new std::unordered_set<const void*>; // used by calls made at exit too
+    return *contexts;
 }
 
 // Pixels of the window's surface changed: the frame follows as for SetPixel, or at once.
