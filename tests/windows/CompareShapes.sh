@@ -49,13 +49,33 @@ cp "$work/gdi.txt" "$build_dir/gdi.txt" # kept for a look after the run
 echo "== compared with the console window's drawing"
 "$compare" "$work/gdi.txt" || fail "the pictures differ"
 
-echo "== the cases on the console window's context in a pseudo console"
+echo "== the same cases through the console window's calls, on GDI's contexts"
+# Every call routed through the console library must reach GDI unchanged: the same pixels and
+# the same answers, byte for byte.
+through_exe=$build_dir/ShapeDumpThroughConsole.exe
 vt_exe=$build_dir/ShapeVtDump.exe
 host=$build_dir/PseudoConsoleHost.exe
+console_libraries=("$windows_build/libkurvalina-console.a" "$windows_build/libkurvalina-tools.a")
+if ! timeout -k 5 300 "$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -DSHAPES_THROUGH_CONSOLE \
+    -I"$tests/../include" -I"$tests/shapes" -o "$through_exe" "$tests/windows/ShapeDump.cpp" \
+    "$tests/shapes/ShapeCases.cpp" "${console_libraries[@]}" -lgdi32; then
+    fail "building ShapeDump.exe against the Windows build"
+    exit 1
+fi
+if ! timeout -k 5 "$run_limit" wine "$through_exe" </dev/null >"$work/through.txt" 2>"$work/through.err"; then
+    cat "$work/through.err"
+    fail "ShapeDumpThroughConsole.exe did not finish"
+elif ! cmp -s "$work/gdi.txt" "$work/through.txt"; then
+    fail "through the console window's calls GDI's contexts draw or answer otherwise:" \
+        "$(diff "$work/gdi.txt" "$work/through.txt" | head -n 20)"
+else
+    echo "   the same $(grep -c '^case ' "$work/through.txt") cases, byte for byte"
+fi
+
+echo "== the cases on the console window's context in a pseudo console"
 if ! timeout -k 5 300 "$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -DSHAPES_THROUGH_CONSOLE \
     -I"$tests/../include" -I"$tests/shapes" -o "$vt_exe" "$tests/windows/ShapeVtDump.cpp" \
-    "$tests/shapes/ShapeCases.cpp" "$windows_build/libkurvalina-console.a" \
-    "$windows_build/libkurvalina-tools.a" -lgdi32 ||
+    "$tests/shapes/ShapeCases.cpp" "${console_libraries[@]}" -lgdi32 ||
     ! timeout -k 5 300 "$cxx" -std=c++20 -O2 -static -o "$host" \
         "$tests/windows/PseudoConsoleHost.cpp"; then
     fail "building ShapeVtDump.exe against the Windows build, or the pseudo console host"
