@@ -163,6 +163,22 @@ TEST_F(DrawingCallsTest, BitBltCopiesThePixelsInsideBothSurfaces) {
         DeleteObject(canvas);
         DeleteDC(target);
     }
+    // Within one bitmap, overlapping either way: the pixels as they were before the copy.
+    for (const int shift : {1, -1}) {
+        EXPECT_TRUE(BitBlt(dc, shift, shift, 16, 12, dc, 0, 0, SRCCOPY));
+        for (int y = 3; y < 9; ++y) {
+            for (int x = 3; x < 13; ++x) {
+                ASSERT_EQ(GetPixel(dc, x, y), RGB((x - shift) * 10, (y - shift) * 10, 7))
+                    << "shift " << shift << " at " << x << "," << y;
+            }
+        }
+        BitBlt(dc, 0, 0, 16, 12, dc, shift, shift, SRCCOPY); // back as it was, but the edge
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                SetPixel(dc, x, y, RGB(x * 10, y * 10, 7));
+            }
+        }
+    }
     // Only SRCCOPY is drawn.
     EXPECT_FALSE(BitBlt(screen, 0, 0, 4, 4, dc, 0, 0, 0x00EE0086));
 }

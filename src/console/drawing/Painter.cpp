@@ -220,6 +220,11 @@ PixelRect CopyPixels(PixelSurface& target, int dx, int dy, int width, int height
     if (width <= 0 || height <= 0) {
         return {};
     }
+    if (&target == &source) {
+        // Within one surface the areas may overlap: copy from what it held before.
+        const PixelSurface before = source;
+        return CopyPixels(target, dx, dy, width, height, before, sx, sy);
+    }
     // Cut to the source, then to the target, moving both sides together.
     std::int64_t x0 =
         std::max<std::int64_t>({0, -static_cast<std::int64_t>(sx), -static_cast<std::int64_t>(dx)});
