@@ -179,8 +179,9 @@ Split Oval(RasterBox box) {
 }
 
 TEST(Raster, EllipseTouchesItsBoxIsSymmetricAndItsOutlineBoundsTheInside) {
-    for (const RasterBox box : {RasterBox{3, 3, 13, 11}, RasterBox{3, 3, 14, 12},
-                                RasterBox{1, 1, 17, 17}, RasterBox{2, 8, 17, 11}}) {
+    for (const RasterBox box :
+         {RasterBox{3, 3, 13, 11}, RasterBox{3, 3, 14, 12}, RasterBox{1, 1, 17, 17},
+          RasterBox{2, 8, 17, 11}, RasterBox{1, 1, 3, 8}, RasterBox{1, 1, 4, 8}}) {
         SCOPED_TRACE(testing::Message()
                      << box.right - box.left + 1 << " x " << box.bottom - box.top + 1);
         const Split oval = Oval(box);

@@ -187,6 +187,8 @@ const Case kCases[] = {
     {"ellipse circle 17", 1, true, [](HDC dc) { Ellipse(dc, 1, 1, 18, 18); }},
     {"ellipse flat", 1, true, [](HDC dc) { Ellipse(dc, 2, 8, 18, 12); }},
     {"ellipse tall", 1, true, [](HDC dc) { Ellipse(dc, 8, 1, 13, 19); }},
+    {"ellipse 11 x 8", 1, true, [](HDC dc) { Ellipse(dc, 1, 1, 12, 9); }},
+    {"ellipse 3 x 8", 1, true, [](HDC dc) { Ellipse(dc, 1, 1, 4, 9); }},
     {"ellipse one pixel", 1, true, [](HDC dc) { Ellipse(dc, 5, 5, 6, 6); }},
     {"ellipse two pixels", 1, true, [](HDC dc) { Ellipse(dc, 5, 5, 7, 7); }},
     {"ellipse three pixels", 1, true, [](HDC dc) { Ellipse(dc, 5, 5, 8, 8); }},
@@ -221,6 +223,18 @@ const Case kCases[] = {
      [](HDC dc) {
          const POINT points[] = {{3, 4}, {15, 4}, {15, 12}, {3, 12}};
          Polygon(dc, points, 4);
+     }},
+    {"bitblt overlapping itself", 1, true,
+     [](HDC dc) {
+         const POINT points[] = {{1, 1}, {11, 2}, {3, 8}};
+         Polygon(dc, points, 3);
+         BitBlt(dc, 4, 3, 12, 12, dc, 0, 0, SRCCOPY);
+         BitBlt(dc, 0, 0, 10, 10, dc, 2, 5, SRCCOPY);
+     }},
+    {"bitblt from past the edges", 1, true,
+     [](HDC dc) {
+         Rectangle(dc, 0, 0, 8, 8);
+         BitBlt(dc, 10, 10, 12, 12, dc, -3, -3, SRCCOPY);
      }},
     {"dc pen and brush", 1, true,
      [](HDC dc) {

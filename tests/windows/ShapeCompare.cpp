@@ -20,6 +20,13 @@ const std::map<std::string, std::string> kKnownDifferences = {
      "ours are the pixels within half the width of the segment"},
     {"line width 5 steep", "wide pens: as for \"line width 3 diagonal\""},
     {"polyline width 3", "wide pens: as for \"line width 3 diagonal\""},
+    {"ellipse 11 x 8",
+     "GDI's ellipse is nearly an octagon in this box; our inset of the radii, which gives GDI's "
+     "pixels in seven boxes of ten, leaves it 4 pixels apart"},
+    {"ellipse 3 x 8",
+     "Wine and the documentation part: Wine fills runs far right of the box on its top and "
+     "bottom rows and leaves the outline short of them, where Ellipse's documentation bounds "
+     "the ellipse by its rectangle; ours stays inside the box and touches all four sides"},
     {"ellipse width 3", "wide pens on an ellipse: GDI's outline is not the difference of two "
                         "ellipses that ours is"},
 };

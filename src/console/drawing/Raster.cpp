@@ -48,15 +48,16 @@ void StepsInside(std::int64_t start, int direction, std::int64_t count, std::int
     }
 }
 
-// The ellipse inscribed in a box, row by row: GDI's ellipse lies a little inside its box, its
-// radii half the box's sides less 0.15 pixel (the comparison with GDI: anything from 0.1 to 0.2
-// gives the same pixels on every case tried). Columns [x0, x1) of row y; empty outside.
+// The ellipse inscribed in a box, row by row: GDI's ellipse lies a little inside its box. Radii
+// of half the box's sides less 0.09 pixel gave GDI's own pixels (under Wine) for seven boxes in
+// ten from 5 x 5 to 21 x 21 (the rest 1.4 pixels apart on average), and the plus of a 3 x 3 box;
+// no other inset did better on both. Columns [x0, x1) of row y; empty outside.
 struct EllipseRows {
     double cx, cy, a, b;
 
     explicit EllipseRows(const RasterBox& box)
         : cx((box.left + box.right + 1) / 2.0), cy((box.top + box.bottom + 1) / 2.0),
-          a((box.right - box.left + 1) / 2.0 - 0.15), b((box.bottom - box.top + 1) / 2.0 - 0.15) {}
+          a((box.right - box.left + 1) / 2.0 - 0.09), b((box.bottom - box.top + 1) / 2.0 - 0.09) {}
 
     void Row(std::int64_t y, std::int64_t& x0, std::int64_t& x1) const {
         const double dy = static_cast<double>(y) + 0.5 - cy;
