@@ -6,20 +6,9 @@
 #include <vector>
 
 #include "FakeTerminal.h"
+#include "Sequences.h"
 
 using namespace kurvalina;
-
-namespace {
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
-        ++n;
-    }
-    return n;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
@@ -42,7 +31,7 @@ int main(int argc, char** argv) {
                 ms[ms.size() / 2], ms.front(), ms.back());
     std::printf("  bytes sent     %zu\n", last.screen.size());
     // A frame is split into several images around the text.
-    std::printf("  sixel images   %zu\n", Count(last.screen, "\033P"));
+    std::printf("  sixel images   %zu\n", Occurrences(last.screen, "\033P"));
     std::printf("  last image     %zu bytes\n", lastFrameEnd + 2 - lastFrame);
     std::printf("  peak memory    %ld KiB\n", last.peakKb);
     return 0;

@@ -17,6 +17,7 @@
 #include <kurvalina/ConsoleWindow.h>
 
 #include "FakeTerminal.h"
+#include "Sequences.h"
 
 namespace {
 
@@ -115,14 +116,6 @@ int Child(const char* resultPath) {
     return 0;
 }
 
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,7 +160,7 @@ int main(int argc, char** argv) {
     std::printf("  bytes sent       %zu for %d rounds of %d calls\n", run.screen.size(),
                 kRounds + 3, calls);
     std::printf("  sixel images     %zu (a frame may be several images)\n",
-                Count(run.screen, "\033P"));
+                kurvalina::Occurrences(run.screen, "\033P"));
     std::printf("  final image      %zu bytes\n", finalBytes);
     return 0;
 }

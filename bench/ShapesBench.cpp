@@ -16,6 +16,7 @@
 #include <kurvalina/ConsoleWindow.h>
 
 #include "FakeTerminal.h"
+#include "Sequences.h"
 
 namespace {
 
@@ -172,14 +173,6 @@ int FramesChild(const char* resultPath) {
     return 0;
 }
 
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 // Runs this program as the child in a fake sixel terminal; its figures, or empty on a failure.
 std::string RunChild(const char* mode, kurvalina::FakeTerminal::Result& run) {
     char path[] = "/tmp/kurvalina-shapes-XXXXXX";
@@ -230,13 +223,13 @@ int main(int argc, char** argv) {
         "  LineTo %.2f ms, SetPixel of the same %zu pixels %.2f ms: %.2f x (target <= 2 x)\n",
         lineMs, pixels, setPixelMs, lineMs / setPixelMs);
     std::printf("  sixel images     %zu while drawing them %d times both ways\n",
-                Count(lineRun.screen, "\033P"), kRounds);
+                kurvalina::Occurrences(lineRun.screen, "\033P"), kRounds);
     std::printf("%d frames of %ld x %ld drawn off screen, each shown with one BitBlt\n", kFrames,
                 width, height);
     std::printf("  a frame          %.2f ms (40 ellipses, the ground, the copy and its sixel)\n",
                 frameMs);
     std::printf("  sixel images     %zu (one a BitBlt, and the whole picture at ReleaseDC)\n",
-                Count(frameRun.screen, "\033P"));
+                kurvalina::Occurrences(frameRun.screen, "\033P"));
     std::printf("  bytes sent       %zu\n", frameRun.screen.size());
     return 0;
 }

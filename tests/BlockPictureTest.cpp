@@ -10,6 +10,7 @@
 #include "CellScreen.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
+#include "Sequences.h"
 #include "picture/BlockPicture.h"
 #include "screen/DeviceContext.h"
 #include "terminal/Colours.h"
@@ -31,14 +32,6 @@ Layout FromReference(const ReferenceBlockLayout& l) {
             l.rows,
             {l.side, l.side},
             l.half ? CellGlyphs::HalfBlocks : CellGlyphs::FullBlocks};
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
-        ++n;
-    }
-    return n;
 }
 
 // Cells of the screen that do not show the reference's block picture; the first few reported.
@@ -241,12 +234,12 @@ TEST_F(BlockPictureFrames, SendOnlyTheCellsThatChangedInTheConsolesColoursOnBlac
     BlockPicture picture(ColourDepth::Console);
     std::string out;
     picture.Encode(surface_, layout_, out);
-    EXPECT_EQ(Count(out, " "), 70u * 35u) << "the first frame paints the whole black area";
+    EXPECT_EQ(Occurrences(out, " "), 70u * 35u) << "the first frame paints the whole black area";
     EXPECT_EQ(out.rfind("\0337\033[0m\033[40m", 0), 0u);
     const std::string ending = std::string(kConsoleTextColours) + "\0338";
     ASSERT_GT(out.size(), ending.size());
     EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
-    EXPECT_EQ(Count(out.substr(0, out.size() - ending.size()), "m"), 2u)
+    EXPECT_EQ(Occurrences(out.substr(0, out.size() - ending.size()), "m"), 2u)
         << "blank cells need no colour";
 
     out.clear();
@@ -259,24 +252,24 @@ TEST_F(BlockPictureFrames, SendOnlyTheCellsThatChangedInTheConsolesColoursOnBlac
     surface_.Set(605, 35, 0xFF00FF);
     out.clear();
     picture.Encode(surface_, layout_, out);
-    EXPECT_EQ(Count(out, "\xe2\x96\x80"), 2u) << "top halves of picture row 2";
-    EXPECT_EQ(Count(out, "\xe2\x96\x84"), 1u) << "the bottom half of picture row 3";
-    EXPECT_EQ(Count(out, "\033[7;2H"), 1u) << "cell row 1 is screen row 7 (1-based)";
-    EXPECT_EQ(Count(out, "H"), 2u) << "the neighbour follows without a cursor move";
-    EXPECT_EQ(Count(out, "\033[93m"), 1u) << "bright yellow, once for both";
-    EXPECT_EQ(Count(out, "\033[95m"), 1u) << "bright magenta";
+    EXPECT_EQ(Occurrences(out, "\xe2\x96\x80"), 2u) << "top halves of picture row 2";
+    EXPECT_EQ(Occurrences(out, "\xe2\x96\x84"), 1u) << "the bottom half of picture row 3";
+    EXPECT_EQ(Occurrences(out, "\033[7;2H"), 1u) << "cell row 1 is screen row 7 (1-based)";
+    EXPECT_EQ(Occurrences(out, "H"), 2u) << "the neighbour follows without a cursor move";
+    EXPECT_EQ(Occurrences(out, "\033[93m"), 1u) << "bright yellow, once for both";
+    EXPECT_EQ(Occurrences(out, "\033[95m"), 1u) << "bright magenta";
     EXPECT_EQ(out.find("38;"), std::string::npos);
     EXPECT_EQ(out.find("48;"), std::string::npos);
 
     out.clear();
     picture.Forget();
     picture.Encode(surface_, layout_, out);
-    EXPECT_EQ(Count(out, "H"), 35u) << "after Forget every row goes again";
+    EXPECT_EQ(Occurrences(out, "H"), 35u) << "after Forget every row goes again";
 
     out.clear();
     picture.Encode(surface_,
                    BlockPicture::LayoutFor({40, 41, 0, 0}, CellGlyphs::HalfBlocks, kDrawn), out);
-    EXPECT_EQ(Count(out, "H"), 20u) << "a new layout sends every cell";
+    EXPECT_EQ(Occurrences(out, "H"), 20u) << "a new layout sends every cell";
 }
 
 // Frames replayed one after the other leave the screen showing exactly the current picture, on

@@ -8,6 +8,7 @@
 #include "CellScreen.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
+#include "Sequences.h"
 #include "picture/CellPicture.h"
 #include "screen/DeviceContext.h"
 #include "screen/TextCells.h"
@@ -253,14 +254,6 @@ std::size_t CountBraille(const std::string& out) {
     return n;
 }
 
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 TEST_F(CellPictureOf70Dots, FramesSendOnlyTheCellsThatChanged) {
     CellPicture picture;
     std::string out;
@@ -270,7 +263,7 @@ TEST_F(CellPictureOf70Dots, FramesSendOnlyTheCellsThatChanged) {
     const std::string ending = std::string(kTextColours) + "\0338"; // the text's colours back
     ASSERT_GT(out.size(), ending.size());
     EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
-    EXPECT_EQ(Count(out.substr(0, out.size() - ending.size()), "38;2;"), 0u)
+    EXPECT_EQ(Occurrences(out.substr(0, out.size() - ending.size()), "38;2;"), 0u)
         << "blank cells need no colour";
 
     out.clear();
@@ -284,10 +277,10 @@ TEST_F(CellPictureOf70Dots, FramesSendOnlyTheCellsThatChanged) {
     out.clear();
     picture.Encode(surface_, layout_, out);
     EXPECT_EQ(CountBraille(out), 3u);
-    EXPECT_EQ(Count(out, "\033[7;2H"), 1u) << "picture row 1 is screen row 7 (1-based)";
-    EXPECT_EQ(Count(out, "H"), 2u) << "the neighbour follows without a cursor move";
-    EXPECT_EQ(Count(out, "\033[38;2;0;128;255m"), 1u) << "one colour escape for both";
-    EXPECT_EQ(Count(out, "\033[38;2;255;0;0m"), 1u);
+    EXPECT_EQ(Occurrences(out, "\033[7;2H"), 1u) << "picture row 1 is screen row 7 (1-based)";
+    EXPECT_EQ(Occurrences(out, "H"), 2u) << "the neighbour follows without a cursor move";
+    EXPECT_EQ(Occurrences(out, "\033[38;2;0;128;255m"), 1u) << "one colour escape for both";
+    EXPECT_EQ(Occurrences(out, "\033[38;2;255;0;0m"), 1u);
     EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
 
     out.clear();

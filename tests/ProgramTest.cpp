@@ -18,6 +18,7 @@
 #include "ProcessTrace.h"
 #include "ReferencePicture.h"
 #include "RunPicture.h"
+#include "Sequences.h"
 #include "SixelScreen.h"
 #include "screen/DeviceContext.h"
 #include "screen/TextCells.h"
@@ -32,14 +33,6 @@ const std::string kProgram = KURVALINA_EXE;
 const std::string kPrompt = "Press any key to continue . . .";
 const std::string kNote = "\n\rSinus soll nur den Wertebereich zeigen";
 const std::string kLastStatus = "\r\nu16XPos=349=X:4.985714    ply60.000000=Y:0.993212   ";
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 TEST(Program, DrawsThePictureInASixelTerminalAndEndsOnOneKey) {
     FakeTerminal terminal;
@@ -67,7 +60,7 @@ TEST(Program, DrawsThePictureInASixelTerminalAndEndsOnOneKey) {
     EXPECT_LT(title, move);
     EXPECT_LT(move, cls);
 
-    EXPECT_EQ(Count(out, "\r\nu16XPos="), 700u);
+    EXPECT_EQ(Occurrences(out, "\r\nu16XPos="), 700u);
     const std::size_t last = out.find(kLastStatus);
     const std::size_t note = out.find(kNote);
     const std::size_t bell = out.find("\n\r\a");
@@ -117,7 +110,7 @@ TEST(Program, TextGoesToRedirectedOutputAndThePictureToTheTerminal) {
 
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Count(run.piped, "\r\nu16XPos="), 700u);
+    EXPECT_EQ(Occurrences(run.piped, "\r\nu16XPos="), 700u);
     EXPECT_NE(run.piped.find(kNote), std::string::npos);
     EXPECT_NE(run.piped.find(kPrompt), std::string::npos);
     EXPECT_EQ(run.screen.find("u16XPos="), std::string::npos);
@@ -552,7 +545,7 @@ TEST_P(ProgramWindow, GrowsWithinTheScreenAndIsGivenBackAtTheEnd) {
         // No size request (a cursor move to row 8 is no request).
         EXPECT_FALSE(std::regex_search(out, std::regex("\033\\[8;[0-9]+;[0-9]+t")));
     } else {
-        EXPECT_EQ(Count(out.substr(prompt), c.giveBack), 1u);
+        EXPECT_EQ(Occurrences(out.substr(prompt), c.giveBack), 1u);
     }
 }
 
@@ -611,7 +604,7 @@ TEST_P(ProgramUserWindow, IsAskedBackOnlyWhileItHasTheProgramsSize) {
     const std::size_t prompt = run.screen.find(kPrompt);
     ASSERT_NE(prompt, std::string::npos);
     ASSERT_NE(run.screen.rfind("\033[8;58;123t", prompt), std::string::npos) << "no size asked for";
-    EXPECT_EQ(Count(run.screen.substr(prompt), "\033[8;57;122t"), c.givenBack ? 1u : 0u);
+    EXPECT_EQ(Occurrences(run.screen.substr(prompt), "\033[8;57;122t"), c.givenBack ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -44,4 +44,12 @@ std::size_t FirstBrokenSequence(std::string_view text) {
     return std::string_view::npos;
 }
 
+std::size_t Occurrences(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t i = text.find(what); i != std::string_view::npos; i = text.find(what, i + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 } // namespace kurvalina

@@ -14,6 +14,8 @@ std::string Visible(std::string_view bytes);
 // Where `text` stops being whole escape sequences (CSI, OSC ended by ST, lone ST): the offset of
 // the sequence cut or the byte outside any sequence; npos when there is none.
 std::size_t FirstBrokenSequence(std::string_view text);
+// How often `what` stands in `text`, overlaps counted.
+std::size_t Occurrences(std::string_view text, std::string_view what);
 
 } // namespace kurvalina
 
